@@ -1,0 +1,14 @@
+// The panel: module start state, application title, the window, the message loop.
+#include "logic/uFnc.h"
+#include "platform/ErrorDisplay.h"
+#include "ui/fAD9854.h"
+
+int main(int argc, char** argv)
+{
+    platform::TApplication app(argc, argv);
+    QApplication::setApplicationName("AD9854");
+    uFnc::Initialize();
+    TfrmAD9854 frmAD9854;
+    frmAD9854.show();
+    return app.exec();
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The generator module: the shared generator state and the hooks through which
+// logic reaches the window, the serial transport, the output loops and the
+// keypad logic.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "logic/uAD9854.h"
+#include "platform/CommPortDriver.h"
+
+namespace uFnc {
+
+// ---- Start-up -------------------------------------------------------------
+
+// Sets the register image to its start values and installs the transport in
+// uAD9854::SendFrame. Called once by main before any window exists.
+void Initialize();
+
+// ---- Transport ------------------------------------------------------------
+
+std::uint8_t Crc8(const std::uint8_t* bytes, std::size_t count);
+// Opens the port, fills byte 7 with the CRC, writes the frame, closes the port.
+void SendFrame(const uAD9854::CommandFrame& frame);
+// Creates PortDriver when absent and gives it the line settings; does not open.
+void OpenPort(std::uint8_t number);
+
+extern std::unique_ptr<TCommPortDriver> PortDriver;
+// Asked for the port when the first frame finds no PortDriver.
+extern std::function<void()> OnNeedPort;
+
+// ---- Shared generator state ----------------------------------------------
+
+enum TValueKind : std::int32_t { vkFreqStart = 1, vkAmplI, vkAmplQ, vkFreqStop, vkFreqStep, vkStepSleep };
+
+struct TGeneratorValues {
+    std::int32_t FreqStart = 0;
+    std::int32_t AmplI = 0;
+    std::int32_t AmplQ = 0;
+    std::int32_t FreqStop = 0;
+    std::int32_t FreqStep = 0;
+    std::int32_t StepSleep = 0;
+
+    // The value of a kind 1-6; any other kind is a programming error.
+    std::int32_t& operator[](std::int32_t kind);
+    std::int32_t operator[](std::int32_t kind) const;
+};
+
+struct TValueKindInfo {
+    TValueKind Kind;
+    std::int32_t TGeneratorValues::*Field;
+    std::int32_t MaxValue;
+};
+// One row per kind, in kind order: the field and the upper limit (the lower is 0).
+extern const std::array<TValueKindInfo, 6> ValueKinds;
+
+bool IsValueKind(std::int32_t kind);
+std::int32_t MaxValueOf(std::int32_t kind);
+
+extern TGeneratorValues GeneratorValues;
+
+enum TPageMode : std::uint8_t { pmGenerator, pmControl, pmConfig };
+extern TPageMode PageMode;
+extern std::int32_t SelectedKind;
+extern std::string EntryText;
+extern std::int64_t WorkValue;
+
+// Window hooks; each is skipped while empty.
+extern std::function<void(std::int32_t)> OnEntryChanged;
+extern std::function<void(std::int32_t, std::int32_t)> OnShowValue;
+extern std::function<void(std::int32_t)> OnValueStored;
+extern std::function<void(std::int64_t)> OnRunFrequency;
+extern std::function<void(bool&)> OnQueryRun;
+
+// ---- Output loops ---------------------------------------------------------
+
+void RunSingleTone();
+void RunSweep();
+
+// ---- Keypad ---------------------------------------------------------------
+
+bool KeypadValue(std::int32_t& value);
+void KeypadInput(std::int32_t code);
+void NotifyEntryChanged();
+
+} // namespace uFnc

@@ -1,0 +1,116 @@
+#include "tests/support/PseudoTerminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "logic/uCfg.h"
+#include "logic/uFnc.h"
+#include "platform/ProfileFile.h"
+
+PseudoTerminal::PseudoTerminal()
+{
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+        throw std::runtime_error("cannot create a pseudo-terminal");
+    devicePath_ = ptsname(master_);
+    slaveKeeper_ = open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slaveKeeper_ < 0)
+        throw std::runtime_error("cannot open " + devicePath_);
+    termios tio{};
+    tcgetattr(slaveKeeper_, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(slaveKeeper_, TCSANOW, &tio);
+}
+
+PseudoTerminal::~PseudoTerminal()
+{
+    if (slaveKeeper_ >= 0)
+        close(slaveKeeper_);
+    if (master_ >= 0)
+        close(master_);
+}
+
+std::vector<std::uint8_t> PseudoTerminal::ReadAll(int timeoutMs)
+{
+    std::vector<std::uint8_t> bytes;
+    bytes.swap(pending_);
+    pollfd pfd{master_, POLLIN, 0};
+    while (poll(&pfd, 1, timeoutMs) > 0 && (pfd.revents & POLLIN)) {
+        std::uint8_t buffer[4096];
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    return bytes;
+}
+
+std::vector<uAD9854::CommandFrame> PseudoTerminal::ReadFrames(std::size_t count, int timeoutMs)
+{
+    std::vector<std::uint8_t> bytes;
+    bytes.swap(pending_);
+    pollfd pfd{master_, POLLIN, 0};
+    while (bytes.size() < count * 8 && poll(&pfd, 1, timeoutMs) > 0 && (pfd.revents & POLLIN)) {
+        std::uint8_t buffer[4096];
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    std::vector<uAD9854::CommandFrame> frames;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size() && frames.size() < count; i += 8) {
+        uAD9854::CommandFrame frame{};
+        std::copy(bytes.begin() + i, bytes.begin() + i + 8, frame.begin());
+        frames.push_back(frame);
+    }
+    pending_.assign(bytes.begin() + i, bytes.end());
+    return frames;
+}
+
+std::vector<uAD9854::CommandFrame> PseudoTerminal::ReadAvailableFrames(int timeoutMs)
+{
+    std::vector<std::uint8_t> bytes = ReadAll(timeoutMs);
+    std::vector<uAD9854::CommandFrame> frames;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        uAD9854::CommandFrame frame{};
+        std::copy(bytes.begin() + i, bytes.begin() + i + 8, frame.begin());
+        frames.push_back(frame);
+    }
+    pending_.assign(bytes.begin() + i, bytes.end());
+    return frames;
+}
+
+void RouteComPortTo(unsigned number, const std::string& devicePath)
+{
+    platform::WriteProfileString(uCfg::SettingsFilePath(), "COMPORT", "COM" + std::to_string(number), devicePath);
+    uFnc::PortDriver.reset();
+}
+
+std::string FrameText(const uAD9854::CommandFrame& frame)
+{
+    std::string text;
+    for (std::uint8_t b : frame) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X", b);
+        if (!text.empty())
+            text += ' ';
+        text += hex;
+    }
+    return text;
+}
+
+std::vector<std::string> FrameTexts(const std::vector<uAD9854::CommandFrame>& frames)
+{
+    std::vector<std::string> texts;
+    for (const auto& frame : frames)
+        texts.push_back(FrameText(frame));
+    return texts;
+}

@@ -1,0 +1,227 @@
+#pragma once
+// TfrmAD9854: the panel's one window. Its methods are the event handlers; the
+// logic reaches it only through the hooks it fills in FormShow.
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "ui/vGen.h"
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QToolButton;
+class TShape;
+
+class TfrmAD9854 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmAD9854(QWidget* parent = nullptr);
+    ~TfrmAD9854() override;
+
+    // ---- Window life ------------------------------------------------------
+    void FormShow();
+    void FormClose();
+    void FormDestroy();
+    bool pgMainChanging() const { return true; }
+    void pgMainChange();
+    void chkAMPClick();
+    void chkSweepModeClick();
+    void btnResetClick();
+    void OpenConfiguredPort();
+    void LoadSettings();
+    void SaveSettings();
+
+    // ---- Keypad -----------------------------------------------------------
+    void EntryKeyClick(std::int32_t code);
+    void UnitKeyClick(std::int32_t code);
+    void btn0Click() { EntryKeyClick(0); }
+    void btn1Click() { EntryKeyClick(1); }
+    void btn2Click() { EntryKeyClick(2); }
+    void btn3Click() { EntryKeyClick(3); }
+    void btn4Click() { EntryKeyClick(4); }
+    void btn5Click() { EntryKeyClick(5); }
+    void btn6Click() { EntryKeyClick(6); }
+    void btn7Click() { EntryKeyClick(7); }
+    void btn8Click() { EntryKeyClick(8); }
+    void btn9Click() { EntryKeyClick(9); }
+    void Button17Click() { EntryKeyClick(10); }
+    void btnCearClick() { EntryKeyClick(11); }
+    void btnHZClick() { UnitKeyClick(14); }
+    void Button1Click() { UnitKeyClick(14010); }
+    void Button4Click() { UnitKeyClick(14100); }
+    void btnKHZClick() { UnitKeyClick(15); }
+    void Button7Click() { UnitKeyClick(15010); }
+    void Button10Click() { UnitKeyClick(15100); }
+    void btnMHZClick() { UnitKeyClick(16); }
+    void btnHZpClick() { UnitKeyClick(17); }
+    void Button2Click() { UnitKeyClick(17010); }
+    void Button5Click() { UnitKeyClick(17100); }
+    void btnKHZpClick() { UnitKeyClick(18); }
+    void Button8Click() { UnitKeyClick(18010); }
+    void Button11Click() { UnitKeyClick(18100); }
+    void btnMHZpClick() { UnitKeyClick(19); }
+    void btnHZmClick() { UnitKeyClick(20); }
+    void Button3Click() { UnitKeyClick(20010); }
+    void Button6Click() { UnitKeyClick(20100); }
+    void btnKHZmClick() { UnitKeyClick(21); }
+    void Button9Click() { UnitKeyClick(21010); }
+    void Button12Click() { UnitKeyClick(21100); }
+    void btnMHZmClick() { UnitKeyClick(22); }
+
+    // One wheel message with its signed delta (120 per notch).
+    void MouseWheel(int delta);
+    void WheelAdd();
+    void WheelSubtract();
+
+    void ResetSelectionColours();
+    void HideValueEditors();
+    void btnGFreqClick();
+    void btnAmplitudeIClick();
+    void btnAmplitudeQClick();
+    void btnStopFRClick();
+    void btnStepClick();
+    void btnSleepClick();
+    void btnSleepCClick();
+    void btnSleepMClick();
+
+    void ShowEntryText(std::int32_t kind);
+    void ShowStoredValue(std::int32_t kind, std::int32_t value);
+
+    // ---- Run control and relay -------------------------------------------
+    void rbRunClick();
+    void rbStopClick();
+    bool CanRun() const;
+    void RelayAutoSwitch();
+    void chkReleOnClick();
+    void chkReleOn2Click();
+    void ReportRunState(bool& running);
+    void CheckSweepStart(std::int32_t& value);
+
+    // ---- Control register editor -----------------------------------------
+    void WriteControlRegister();
+    static std::string CheckBoxBit(const QCheckBox* box);
+    void vtnControlClick();
+    void rbMOSE0Click();
+    void rbMOSE1Click();
+    void rbMOSE2Click();
+    void rbMOSE3Click();
+    void rbMOSE4Click();
+    void rbOutSimpleClick();
+    void rbOutQuadretureClick();
+
+    // ---- Direct register panel -------------------------------------------
+    static std::int32_t TextToIntOrZero(const std::string& text);
+    void btnTFreq1Click();
+    void btnTFreq2Click();
+    void btnTDeltaClick();
+    void btnTPhase1Click();
+    void btnTPhase2Click();
+    void btnTAmplIClick();
+    void btnTAmplQClick();
+    void btnTRampClockClick();
+    void btnTRampRateClick();
+    void btnTQDACClick();
+
+    // ---- State -------------------------------------------------------------
+    std::int32_t LastUnitKey = 0;
+    TvGenerator* vgFreqStart = nullptr;
+    TvGenerator* vgAmplI = nullptr;
+    TvGenerator* vgAmplQ = nullptr;
+    TvGenerator* vgFreqStop = nullptr;
+    TvGenerator* vgFreqStep = nullptr;
+
+    // ---- Controls (objectName = member name) ------------------------------
+    // Top bar
+    QFrame* Panel2 = nullptr;
+    TShape* shSweep = nullptr;
+    QFrame* pnONOFF = nullptr;
+    QRadioButton* rbRun = nullptr;
+    QRadioButton* rbStop = nullptr;
+    // Right column
+    QFrame* Panel1 = nullptr;
+    QFrame* pnKeyboard = nullptr;
+    QFrame* pnControl2 = nullptr;
+    QToolButton* vtnControl = nullptr;
+    // Keypad
+    QPushButton *btn0 = nullptr, *btn1 = nullptr, *btn2 = nullptr, *btn3 = nullptr, *btn4 = nullptr,
+                *btn5 = nullptr, *btn6 = nullptr, *btn7 = nullptr, *btn8 = nullptr, *btn9 = nullptr;
+    QPushButton *Button17 = nullptr, *btnCear = nullptr;
+    QPushButton *btnHZ = nullptr, *btnKHZ = nullptr, *btnMHZ = nullptr;
+    QPushButton *btnHZp = nullptr, *btnKHZp = nullptr, *btnMHZp = nullptr;
+    QPushButton *btnHZm = nullptr, *btnKHZm = nullptr, *btnMHZm = nullptr;
+    QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr, *Button4 = nullptr,
+                *Button5 = nullptr, *Button6 = nullptr, *Button7 = nullptr, *Button8 = nullptr,
+                *Button9 = nullptr, *Button10 = nullptr, *Button11 = nullptr, *Button12 = nullptr;
+    QLabel *lbTempValue = nullptr, *Label62 = nullptr, *Label76 = nullptr, *Label81 = nullptr;
+    // Tabs
+    QTabWidget* pgMain = nullptr;
+    QWidget* tsGEN = nullptr;
+    QWidget* tsControl = nullptr;
+    QWidget* tsCFG = nullptr;
+    // Generator tab
+    QFrame *pnGen = nullptr, *Panel6 = nullptr;
+    QToolButton *btnGFreq = nullptr, *btnAmplitudeI = nullptr, *btnAmplitudeQ = nullptr;
+    QFrame *pnGenFR = nullptr, *pnAmpI = nullptr, *pnAmpQ = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QRadioButton *rbOutSimple = nullptr, *rbOutQuadreture = nullptr;
+    QCheckBox *chkAMP = nullptr, *chkSweepMode = nullptr, *chkReleOn = nullptr;
+    QLabel* Label80 = nullptr;
+    QFrame *Panel9 = nullptr, *Panel13 = nullptr;
+    QToolButton *btnStopFR = nullptr, *btnStep = nullptr, *btnSleep = nullptr;
+    QFrame *pnSweeoStopFR = nullptr, *pnSeepStep = nullptr;
+    QLineEdit* edSleep = nullptr;
+    QLabel* Label82 = nullptr;
+    QToolButton *btnSleepC = nullptr, *btnSleepM = nullptr;
+    // DDS Control tab: control register editor
+    QFrame *pnREG = nullptr, *Panel3 = nullptr, *Panel5 = nullptr, *Panel7 = nullptr, *Panel8 = nullptr;
+    std::array<QCheckBox*, 32> chb{};  // chb[n] is control register bit n, objectName "chb<n>"
+    QLineEdit *Edit1 = nullptr, *edRefCLK = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QRadioButton *rbMOSE0 = nullptr, *rbMOSE1 = nullptr, *rbMOSE2 = nullptr, *rbMOSE3 = nullptr, *rbMOSE4 = nullptr;
+    // DDS Control tab: direct register panel
+    QGroupBox* GroupBox3 = nullptr;
+    QLabel* Label60 = nullptr;
+    QLineEdit* edIntValue = nullptr;
+    QToolButton *btnTPhase1 = nullptr, *btnTPhase2 = nullptr, *btnTFreq1 = nullptr, *btnTFreq2 = nullptr,
+                *btnTDelta = nullptr, *btnTRampClock = nullptr, *btnTRampRate = nullptr, *btnTQDAC = nullptr,
+                *btnTAmplI = nullptr, *btnTAmplQ = nullptr;
+    QCheckBox* chkReleOn2 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    // Config tab
+    QLabel* Label1 = nullptr;
+    QLineEdit* edCom = nullptr;
+    QToolButton* btnReset = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Layout builders, one per area of the window.
+    void BuildTopBar();
+    void BuildRightColumn();
+    void BuildGeneratorTab();
+    void BuildControlTab();   // control register editor and direct register panel
+    void BuildConfigTab();
+    void ConnectControlTab();
+
+    // One direct-register write: bound the value, log it, hand it to the setter.
+    void WriteDirectRegister(QToolButton* button, std::int32_t upperBound,
+                             const std::function<void(std::int32_t)>& setter);
+    void SelectValue(std::int32_t kind, QToolButton* button, bool clearsEntry);
+    void SetModeBoxes(bool mode2, bool mode1, bool mode0);
+
+    bool shown_ = false;
+    int loopDepth_ = 0;          // output loops running inside RUN/STOP handlers
+    bool closePending_ = false;  // a close came while a loop ran
+};
