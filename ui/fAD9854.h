@@ -214,6 +214,7 @@ private:
     void BuildControlTab();   // control register editor and direct register panel
     void BuildConfigTab();
     void ConnectControlTab();
+    void ConnectRunControl();
 
     // One direct-register write: bound the value, log it, hand it to the setter.
     void WriteDirectRegister(QToolButton* button, std::int32_t upperBound,
