@@ -215,12 +215,23 @@ private:
     void BuildConfigTab();
     void ConnectControlTab();
     void ConnectRunControl();
+    void CreatePages();      // pgMain and its three tab sheets
+    void ArrangeWindow();    // top bar, right column and pages fill the client area
+    void ConnectHandlers();  // the window's own handlers (keypad included)
+    void ConnectKeypad();
+    void CreateFrames();
+    TvGenerator* FrameOf(std::int32_t kind) const;  // frame of value kinds 1-5, else null
 
     // One direct-register write: bound the value, log it, hand it to the setter.
     void WriteDirectRegister(QToolButton* button, std::int32_t upperBound,
                              const std::function<void(std::int32_t)>& setter);
     void SelectValue(std::int32_t kind, QToolButton* button, bool clearsEntry);
     void SetModeBoxes(bool mode2, bool mode1, bool mode0);
+    // Runs one output loop with the lamp green, counted in loopDepth_.
+    void RunOutputLoop(const std::function<void()>& loop);
+    // The direct-register write of one row of the register button table.
+    void WriteDirectRegisterOf(QToolButton* TfrmAD9854::*button);
+    void AppendLogLine(const QString& line);
 
     bool shown_ = false;
     int loopDepth_ = 0;          // output loops running inside RUN/STOP handlers

@@ -1,12 +1,154 @@
-// Run control (RUN/STOP around the output loops) and the amplifier relay.
+// Run control: RUN and STOP around the output loops, and the amplifier relay.
 #include "ui/fAD9854.h"
 
-void TfrmAD9854::ConnectRunControl() {}
-void TfrmAD9854::rbRunClick() {}
-void TfrmAD9854::rbStopClick() {}
-bool TfrmAD9854::CanRun() const { return false; }
-void TfrmAD9854::RelayAutoSwitch() {}
-void TfrmAD9854::chkReleOnClick() {}
-void TfrmAD9854::chkReleOn2Click() {}
-void TfrmAD9854::ReportRunState(bool& running) { running = false; }
-void TfrmAD9854::CheckSweepStart(std::int32_t&) {}
+#include <QCheckBox>
+#include <QColor>
+#include <QRadioButton>
+
+#include "logic/uAD9854.h"
+#include "logic/uFnc.h"
+#include "ui/Shape.h"
+#include "ui/WindowParts.h"
+
+namespace {
+
+// The relay serves the low frequencies: on below this start frequency.
+constexpr std::int32_t RelayThresholdHz = 300000;
+
+constexpr std::size_t DigitalPowerDownBit = 24;
+constexpr std::size_t KeyingEnableBit = 5;
+
+const QColor LampRunning(0, 128, 0);
+const QColor LampIdle(255, 0, 0);
+
+// The loops hold the thread between their message steps, so the lamp is
+// painted at once instead of waiting for the next paint pass.
+void ShowLamp(TShape& lamp, const QColor& colour)
+{
+    lamp.SetBrushColor(colour);
+    lamp.repaint();
+}
+
+void SendRelayStateOf(const QCheckBox& box)
+{
+    uAD9854::RelayState = box.isChecked() ? 1 : 0;
+    uAD9854::SetRelay(uAD9854::RelayState);
+}
+
+bool OnGeneratorPage()
+{
+    return uFnc::PageMode == uFnc::pmGenerator;
+}
+
+} // namespace
+
+void TfrmAD9854::ConnectRunControl()
+{
+    windowparts::ConnectChecked(rbRun, this, &TfrmAD9854::rbRunClick);
+    windowparts::ConnectChecked(rbStop, this, &TfrmAD9854::rbStopClick);
+    windowparts::ConnectToggle(chkReleOn, this, &TfrmAD9854::chkReleOnClick);
+    windowparts::ConnectToggle(chkReleOn2, this, &TfrmAD9854::chkReleOn2Click);
+}
+
+bool TfrmAD9854::CanRun() const
+{
+    const uFnc::TGeneratorValues& values = uFnc::GeneratorValues;
+    if (values.FreqStart == 0)
+        return false;
+    if (!chkSweepMode->isChecked())
+        return true;
+    return values.FreqStop != 0 && values.FreqStop >= values.FreqStart;
+}
+
+void TfrmAD9854::rbRunClick()
+{
+    if (!CanRun()) {
+        rbStop->setChecked(true);  // runs the whole STOP sequence
+        return;
+    }
+    chb[KeyingEnableBit]->setChecked(chkAMP->isChecked());
+    chb[DigitalPowerDownBit]->setChecked(false);
+    WriteControlRegister();
+    if (chkAMP->isChecked()) {
+        uAD9854::SetAmplitudeI(static_cast<std::uint16_t>(vgAmplI->GetValue()));
+        uAD9854::SetAmplitudeQ(static_cast<std::uint16_t>(vgAmplQ->GetValue()));
+    }
+    if (OnGeneratorPage()) {
+        if (chkSweepMode->isChecked())
+            RunOutputLoop(uFnc::RunSweep);
+        else
+            RunOutputLoop([this] {
+                RelayAutoSwitch();
+                uFnc::RunSingleTone();
+            });
+    }
+    chb[DigitalPowerDownBit]->setChecked(true);
+    WriteControlRegister();
+}
+
+void TfrmAD9854::rbStopClick()
+{
+    chb[DigitalPowerDownBit]->setChecked(false);
+    WriteControlRegister();
+    // With RUN off the single tone sends its values once and ends at its
+    // first poll with frequency 0.
+    if (OnGeneratorPage())
+        RunOutputLoop(uFnc::RunSingleTone);
+    chb[DigitalPowerDownBit]->setChecked(true);
+    WriteControlRegister();
+}
+
+void TfrmAD9854::RunOutputLoop(const std::function<void()>& loop)
+{
+    ShowLamp(*shSweep, LampRunning);
+    // A close asked for while a loop runs only stored the settings; it is
+    // carried out once the outermost loop has returned, also by an error.
+    const auto leaveLoop = [this] {
+        --loopDepth_;
+        if (loopDepth_ == 0 && closePending_) {
+            closePending_ = false;
+            close();
+        }
+    };
+    ++loopDepth_;
+    try {
+        loop();
+    } catch (...) {
+        leaveLoop();
+        throw;
+    }
+    leaveLoop();
+    ShowLamp(*shSweep, LampIdle);
+}
+
+void TfrmAD9854::RelayAutoSwitch()
+{
+    if (!rbRun->isChecked())
+        return;
+    // A change of the box sends the new state through chkReleOnClick first.
+    chkReleOn->setChecked(uFnc::GeneratorValues.FreqStart < RelayThresholdHz);
+    SendRelayStateOf(*chkReleOn);
+}
+
+void TfrmAD9854::chkReleOnClick()
+{
+    if (rbRun->isChecked())
+        SendRelayStateOf(*chkReleOn);
+}
+
+void TfrmAD9854::chkReleOn2Click()
+{
+    SendRelayStateOf(*chkReleOn2);
+}
+
+void TfrmAD9854::ReportRunState(bool& running)
+{
+    running = rbRun->isChecked();
+}
+
+void TfrmAD9854::CheckSweepStart(std::int32_t& value)
+{
+    // A start above the stop frequency would fail the next RUN: leave sweep mode.
+    if (chkSweepMode->isChecked() && uFnc::GeneratorValues.FreqStop < value)
+        chkSweepMode->setChecked(false);
+}

@@ -1,6 +1,11 @@
 #pragma once
 // TvGenerator: one generator value shown as eight digit cells, each with a plus
 // button above and a minus button below, like the wheels of a counter.
+//
+// Hosting: the frame is hidden when created; the host makes it a child of a
+// panel and shows it. It then keeps itself sized to that panel (it follows the
+// panel's resizes), so the host needs no layout; a host that puts it in a
+// layout instead is left in charge of its geometry.
 #include <QFrame>
 #include <array>
 #include <cstdint>
@@ -74,7 +79,15 @@ public:
     QLabel* lbTecka;
 
 private:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     int PositionOf(const QLineEdit* cell) const;
+    void CreateControls();
+    void ConnectButtons();
+    void FollowParent();
+    void FillParent();
+    void ShowHighCells(bool show);
+    static void ShowDigit(QLineEdit* cell, std::int32_t digit);
 
     std::array<QLineEdit*, 9> cells_{};
     std::array<QToolButton*, 9> plus_{};

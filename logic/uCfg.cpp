@@ -1,0 +1,93 @@
+#include "logic/uCfg.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/ProfileFile.h"
+
+namespace uCfg {
+
+namespace {
+
+struct TSettingEntry {
+    std::uint32_t Number;
+    std::string_view Section;
+    std::string_view Key;
+    std::string_view Default;
+};
+
+// Numbers 5-9 and above 13 have no entry. Entries 2 and 10 are never loaded or
+// stored by the window but stay readable and writable here.
+constexpr std::array<TSettingEntry, 9> SettingEntries{{
+    {0, "GENERATOR", "FREKQUENY1", "500000"},
+    {1, "COMPORT", "COM", "5"},
+    {2, "GENERATOR", "FREKQUENY2", "500000"},
+    {3, "GENERATOR", "AMPLITUDEI", "4096"},
+    {4, "GENERATOR", "AMPLITUDEQ", "4096"},
+    {10, "SWEEP", "START_FEQ", "500000"},
+    {11, "SWEEP", "STOP_FEQ", "1000000"},
+    {12, "SWEEP", "STEP", "1000"},
+    {13, "SWEEP", "SLEEP", "0"},
+}};
+
+const TSettingEntry* FindEntry(std::uint32_t number)
+{
+    for (const TSettingEntry& entry : SettingEntries)
+        if (entry.Number == number)
+            return &entry;
+    return nullptr;
+}
+
+// Value of an environment variable, empty when it is unset.
+std::string EnvironmentValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+std::string HomeFolder()
+{
+    std::string home = EnvironmentValue("HOME");
+    if (!home.empty())
+        return home;
+    // A service or a stripped-down session may run without HOME.
+    if (const passwd* user = getpwuid(getuid()); user && user->pw_dir)
+        return user->pw_dir;
+    return {};
+}
+
+// The XDG rules ignore a relative XDG_CONFIG_HOME.
+std::string ConfigFolder()
+{
+    std::string xdg = EnvironmentValue("XDG_CONFIG_HOME");
+    if (!xdg.empty() && xdg.front() == '/')
+        return xdg;
+    return HomeFolder() + "/.config";
+}
+
+} // namespace
+
+std::string SettingsFilePath()
+{
+    return ConfigFolder() + "/ad9854/AD9854.INI";
+}
+
+void ReadSetting(std::uint32_t number, std::string& text)
+{
+    if (const TSettingEntry* entry = FindEntry(number))
+        text = platform::ReadProfileString(SettingsFilePath(), std::string(entry->Section),
+                                           std::string(entry->Key), std::string(entry->Default));
+}
+
+void WriteSetting(std::uint32_t number, const std::string& text)
+{
+    if (const TSettingEntry* entry = FindEntry(number))
+        platform::WriteProfileString(SettingsFilePath(), std::string(entry->Section),
+                                     std::string(entry->Key), text);
+}
+
+} // namespace uCfg

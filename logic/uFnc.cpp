@@ -1,0 +1,342 @@
+// Shared generator state, the output loops and the keypad logic. The serial
+// transport of this module lives in uFnc_transport.cpp.
+#include "logic/uFnc.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+#include "platform/MessageLoop.h"
+
+namespace uFnc {
+
+// ---- Shared generator state ----------------------------------------------
+
+const std::array<TValueKindInfo, 6> ValueKinds{{
+    {vkFreqStart, &TGeneratorValues::FreqStart, 99999999},
+    {vkAmplI, &TGeneratorValues::AmplI, 4095},
+    {vkAmplQ, &TGeneratorValues::AmplQ, 4095},
+    {vkFreqStop, &TGeneratorValues::FreqStop, 99999999},
+    {vkFreqStep, &TGeneratorValues::FreqStep, 25000000},
+    {vkStepSleep, &TGeneratorValues::StepSleep, 10000},
+}};
+
+TGeneratorValues GeneratorValues;
+TPageMode PageMode = pmGenerator;
+std::int32_t SelectedKind = 0;
+std::string EntryText;
+std::int64_t WorkValue = 0;
+
+std::function<void(std::int32_t)> OnEntryChanged;
+std::function<void(std::int32_t, std::int32_t)> OnShowValue;
+std::function<void(std::int32_t)> OnValueStored;
+std::function<void(std::int64_t)> OnRunFrequency;
+std::function<void(bool&)> OnQueryRun;
+
+namespace {
+
+const TValueKindInfo& KindInfo(std::int32_t kind)
+{
+    if (!IsValueKind(kind))
+        throw std::out_of_range("not a generator value kind: " + std::to_string(kind));
+    return ValueKinds[static_cast<std::size_t>(kind - vkFreqStart)];
+}
+
+// Hooks are filled by the window when it is first shown; until then every
+// call is skipped.
+template <class Hook, class... Args>
+void CallHook(const Hook& hook, Args&&... args)
+{
+    if (hook)
+        hook(std::forward<Args>(args)...);
+}
+
+} // namespace
+
+bool IsValueKind(std::int32_t kind)
+{
+    return kind >= vkFreqStart && kind <= vkStepSleep;
+}
+
+std::int32_t MaxValueOf(std::int32_t kind)
+{
+    return KindInfo(kind).MaxValue;
+}
+
+std::int32_t& TGeneratorValues::operator[](std::int32_t kind)
+{
+    return this->*KindInfo(kind).Field;
+}
+
+std::int32_t TGeneratorValues::operator[](std::int32_t kind) const
+{
+    return this->*KindInfo(kind).Field;
+}
+
+// ---- Output loops ---------------------------------------------------------
+
+namespace {
+
+constexpr int SingleTonePollMs = 100;
+
+// The amplitude setters take the low 16 bits; values above 4095 are dropped there.
+std::uint16_t LowWord(std::int32_t value)
+{
+    return static_cast<std::uint16_t>(value);
+}
+
+void SendSingleToneFrequency(std::int32_t frequency)
+{
+    uAD9854::SetFrequency1(frequency);
+    CallHook(OnRunFrequency, static_cast<std::int64_t>(frequency));
+}
+
+// Compares the value with the low word last sent, as an unsigned number, so
+// a value outside 0-65535 counts as changed at every poll.
+void ResendAmplitudeIfChanged(std::int32_t value, std::uint16_t& sent, void (*setAmplitude)(std::uint16_t))
+{
+    if (value == sent)
+        return;
+    sent = LowWord(value);
+    setAmplitude(sent);
+}
+
+// Without a run-state hook the single tone keeps the state it has.
+bool SingleToneGoesOn(bool& running)
+{
+    CallHook(OnQueryRun, running);
+    return running;
+}
+
+// Settings may load any 32-bit step, so the running frequency saturates
+// instead of wrapping round to a negative value.
+std::int32_t NextSweepFrequency(std::int32_t frequency, std::int32_t step)
+{
+    const std::int64_t sum = static_cast<std::int64_t>(frequency) + step;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+// The window fills OnQueryRun before it starts a sweep. Should it ever be
+// empty, the sweep stops instead of running with nobody able to end it.
+void AskSweepRunState(bool& running)
+{
+    if (OnQueryRun)
+        OnQueryRun(running);
+    else
+        running = false;
+}
+
+void DwellAfterStep()
+{
+    const std::int32_t dwell = GeneratorValues.StepSleep;
+    if (dwell >= 1)
+        platform::Wait(dwell);
+}
+
+// One pass from FreqStart towards FreqStop; ends early when RUN is left.
+void SweepPass(bool& running)
+{
+    std::int32_t frequency = GeneratorValues.FreqStart;
+    do {
+        uAD9854::SetFrequency1(frequency);
+        DwellAfterStep();
+        frequency = NextSweepFrequency(frequency, GeneratorValues.FreqStep);
+        platform::ProcessMessages();
+        AskSweepRunState(running);
+    } while (running && frequency < GeneratorValues.FreqStop);
+    // The last addition went past the stop frequency: end the pass on it.
+    if (running && frequency != GeneratorValues.FreqStop)
+        uAD9854::SetFrequency1(GeneratorValues.FreqStop);
+}
+
+} // namespace
+
+void RunSingleTone()
+{
+    std::int32_t frequency = GeneratorValues.FreqStart;
+    std::uint16_t amplitudeI = LowWord(GeneratorValues.AmplI);
+    std::uint16_t amplitudeQ = LowWord(GeneratorValues.AmplQ);
+    uAD9854::SetAmplitudeI(amplitudeI);
+    uAD9854::SetAmplitudeQ(amplitudeQ);
+    SendSingleToneFrequency(frequency);
+
+    bool running = true;
+    for (;;) {
+        platform::Wait(SingleTonePollMs);
+        if (!SingleToneGoesOn(running))
+            break;
+        if (GeneratorValues.FreqStart != frequency) {
+            frequency = GeneratorValues.FreqStart;
+            SendSingleToneFrequency(frequency);
+        }
+        ResendAmplitudeIfChanged(GeneratorValues.AmplI, amplitudeI, uAD9854::SetAmplitudeI);
+        ResendAmplitudeIfChanged(GeneratorValues.AmplQ, amplitudeQ, uAD9854::SetAmplitudeQ);
+        if (!SingleToneGoesOn(running))
+            break;
+        platform::ProcessMessages();
+    }
+    uAD9854::SetFrequency1(0);
+}
+
+void RunSweep()
+{
+    bool running = false;
+    AskSweepRunState(running);
+    if (!running)
+        return;  // RUN is not selected: nothing at all is sent
+    do {
+        SweepPass(running);
+        if (running)
+            AskSweepRunState(running);
+    } while (running);
+    uAD9854::SetFrequency1(0);
+}
+
+// ---- Keypad ---------------------------------------------------------------
+
+namespace {
+
+constexpr std::int32_t KeyBack = 10;
+constexpr std::int32_t KeyClear = 11;
+
+enum class TUnitOperation { Set, Add, Subtract };
+
+struct TUnitKey {
+    std::int32_t Code;
+    TUnitOperation Operation;
+    std::int64_t Unit;
+};
+
+// The only codes that act on WorkValue; every other code outside the entry
+// keys is ignored.
+constexpr std::array<TUnitKey, 21> UnitKeys{{
+    {14, TUnitOperation::Set, 1},
+    {14010, TUnitOperation::Set, 10},
+    {14100, TUnitOperation::Set, 100},
+    {15, TUnitOperation::Set, 1000},
+    {15010, TUnitOperation::Set, 10000},
+    {15100, TUnitOperation::Set, 100000},
+    {16, TUnitOperation::Set, 1000000},
+    {17, TUnitOperation::Add, 1},
+    {17010, TUnitOperation::Add, 10},
+    {17100, TUnitOperation::Add, 100},
+    {18, TUnitOperation::Add, 1000},
+    {18010, TUnitOperation::Add, 10000},
+    {18100, TUnitOperation::Add, 100000},
+    {19, TUnitOperation::Add, 1000000},
+    {20, TUnitOperation::Subtract, 1},
+    {20010, TUnitOperation::Subtract, 10},
+    {20100, TUnitOperation::Subtract, 100},
+    {21, TUnitOperation::Subtract, 1000},
+    {21010, TUnitOperation::Subtract, 10000},
+    {21100, TUnitOperation::Subtract, 100000},
+    {22, TUnitOperation::Subtract, 1000000},
+}};
+
+const TUnitKey* FindUnitKey(std::int32_t code)
+{
+    const auto key = std::find_if(UnitKeys.begin(), UnitKeys.end(),
+                                  [code](const TUnitKey& candidate) { return candidate.Code == code; });
+    return key == UnitKeys.end() ? nullptr : &*key;
+}
+
+// Off the Generator page WorkValue keeps accumulating wheel steps unclamped,
+// so even 64 bits could overflow: saturate rather than wrap.
+std::int64_t AddWithoutWrap(std::int64_t value, std::int64_t delta)
+{
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(value, delta, &sum))
+        return sum;
+    return delta > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
+std::int64_t ApplyOperation(TUnitOperation operation, std::int64_t value, std::int64_t scaled)
+{
+    switch (operation) {
+    case TUnitOperation::Set:
+        return scaled;
+    case TUnitOperation::Add:
+        return AddWithoutWrap(value, scaled);
+    case TUnitOperation::Subtract:
+        return AddWithoutWrap(value, -scaled);
+    }
+    return value;
+}
+
+// Digits, Back and Clear edit the entry text; false for any other code.
+bool ApplyEntryKey(std::int32_t code)
+{
+    if (code >= 0 && code <= 9)
+        EntryText += static_cast<char>('0' + code);
+    else if (code == KeyBack) {
+        if (!EntryText.empty())
+            EntryText.pop_back();
+    } else if (code == KeyClear)
+        EntryText.clear();
+    else
+        return false;
+    NotifyEntryChanged();
+    return true;
+}
+
+void StoreWorkValue()
+{
+    WorkValue = std::clamp<std::int64_t>(WorkValue, 0, MaxValueOf(SelectedKind));
+    const auto stored = static_cast<std::int32_t>(WorkValue);
+    GeneratorValues[SelectedKind] = stored;
+    CallHook(OnShowValue, SelectedKind, stored);
+}
+
+void ApplyUnitKey(const TUnitKey& key)
+{
+    const bool onGenerator = PageMode == pmGenerator;
+    const bool editsValue = onGenerator && IsValueKind(SelectedKind);
+    if (editsValue)
+        WorkValue = GeneratorValues[SelectedKind];
+    std::int32_t entry = 0;
+    if (!KeypadValue(entry))
+        return;
+    // entry <= 2^31-1 and Unit <= 10^6: the product fits 64 bits.
+    WorkValue = ApplyOperation(key.Operation, WorkValue, entry * key.Unit);
+    if (editsValue)
+        StoreWorkValue();
+    if (onGenerator)
+        CallHook(OnValueStored, SelectedKind);
+}
+
+} // namespace
+
+bool KeypadValue(std::int32_t& value)
+{
+    value = 0;
+    if (EntryText.empty())
+        return false;
+    std::int64_t number = 0;
+    for (char digit : EntryText) {
+        if (digit < '0' || digit > '9')
+            return false;
+        number = number * 10 + (digit - '0');
+        // Checked per digit, so an entry of any length never overflows.
+        if (number > std::numeric_limits<std::int32_t>::max())
+            return false;
+    }
+    value = static_cast<std::int32_t>(number);
+    return true;
+}
+
+void KeypadInput(std::int32_t code)
+{
+    if (ApplyEntryKey(code))
+        return;
+    if (const TUnitKey* key = FindUnitKey(code))
+        ApplyUnitKey(*key);
+}
+
+void NotifyEntryChanged()
+{
+    if (PageMode == pmGenerator)
+        CallHook(OnEntryChanged, SelectedKind);
+}
+
+} // namespace uFnc

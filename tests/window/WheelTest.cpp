@@ -1,0 +1,100 @@
+// The mouse wheel steps the selected value by the last unit key's unit.
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "WindowFixture.h"
+
+namespace {
+
+struct UnitKey {
+    std::int32_t code;
+    std::int32_t unit;
+};
+constexpr UnitKey kUnitKeys[] = {
+    {14, 1},          {17, 1},          {20, 1},          {14010, 10},      {17010, 10},      {20010, 10},
+    {14100, 100},     {17100, 100},     {20100, 100},     {15, 1000},       {18, 1000},       {21, 1000},
+    {15010, 10000},   {18010, 10000},   {21010, 10000},   {15100, 100000},  {18100, 100000},  {21100, 100000},
+    {16, 1000000},    {19, 1000000},    {22, 1000000},
+};
+
+constexpr std::int32_t kBase = 50000000;
+
+} // namespace
+
+TEST_F(WindowTest, WheelRepeatsTheLastUnitKeysUnitAsAddOrSubtract)
+{
+    TfrmAD9854& w = Start();
+    Click({"btn2"});
+    for (const UnitKey& key : kUnitKeys) {
+        SCOPED_TRACE(key.code);
+        uFnc::GeneratorValues.FreqStart = kBase;
+        w.LastUnitKey = key.code;
+        Wheel(w.pnKeyboard, 120);
+        EXPECT_EQ(uFnc::GeneratorValues.FreqStart, kBase + 2 * key.unit);
+        Wheel(w.pnKeyboard, -120);
+        Wheel(w.pnKeyboard, -120);
+        EXPECT_EQ(uFnc::GeneratorValues.FreqStart, kBase - 2 * key.unit);
+        EXPECT_EQ(w.vgFreqStart->GetValue(), kBase - 2 * key.unit);
+        EXPECT_EQ(w.LastUnitKey, key.code);
+    }
+}
+
+TEST_F(WindowTest, WheelDoesNothingBeforeAUnitKeyOrWithoutAnEntry)
+{
+    TfrmAD9854& w = Start();
+    uFnc::GeneratorValues.FreqStart = kBase;
+    Click({"btn5"});
+    Wheel(w.pnKeyboard, 120);
+    EXPECT_EQ(uFnc::GeneratorValues.FreqStart, kBase);
+    for (const std::int32_t notAUnitKey : {16010, 19100, 11, 0}) {
+        w.LastUnitKey = notAUnitKey;
+        Wheel(w.pnKeyboard, 120);
+        EXPECT_EQ(uFnc::GeneratorValues.FreqStart, kBase) << notAUnitKey;
+    }
+    Click({"btnKHZ", "btnCear"});
+    Wheel(w.pnKeyboard, 120);
+    EXPECT_EQ(uFnc::GeneratorValues.FreqStart, 5000);
+}
+
+TEST_F(WindowTest, EachWheelEventIsOneStepWhereverThePointerIsOverTheWindow)
+{
+    TfrmAD9854& w = Start();
+    Click({"btn5", "btnKHZ"});
+    QTabBar* tabs = w.pgMain->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    // A big notch is still one step, a sideways turn none, and the tab bar
+    // does not turn the pages.
+    Wheel(w.btnGFreq, 480);
+    Wheel(w.vgFreqStart->Cell(3), 120);
+    Wheel(tabs, -120);
+    Wheel(w.Panel2, 120);
+    QWheelEvent sideways(QPointF(5, 5), w.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(120, 0), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.pnKeyboard, &sideways);
+    EXPECT_EQ(uFnc::GeneratorValues.FreqStart, 15000);
+    EXPECT_EQ(w.pgMain->currentWidget(), w.tsGEN);
+}
+
+TEST_F(WindowTest, WheelOnOtherTabsStoresNothingAndLeavesTheLogScrolling)
+{
+    TfrmAD9854& w = Start();
+    uFnc::GeneratorValues.FreqStart = kBase;
+    Click({"btn5", "btnKHZ"});
+    const std::int32_t stored = uFnc::GeneratorValues.FreqStart;
+    ShowPage(w.tsCFG);
+    Wheel(w.edCom, 120);
+    ShowPage(w.tsControl);
+    Wheel(w.pnControl2, 120);
+    EXPECT_EQ(uFnc::GeneratorValues.FreqStart, stored);
+
+    ASSERT_NE(w.Memo1, nullptr);
+    for (int line = 0; line < 200; ++line)
+        w.Memo1->appendPlainText(QString("line %1").arg(line));
+    w.Memo1->verticalScrollBar()->setValue(0);
+    const std::int64_t work = uFnc::WorkValue;
+    Wheel(w.Memo1->viewport(), -120);
+    EXPECT_GT(w.Memo1->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(uFnc::WorkValue, work);  // no unit key ran
+}

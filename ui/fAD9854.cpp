@@ -1,0 +1,433 @@
+// The main window: layout, start-up, tabs, settings and shut-down.
+#include "ui/fAD9854.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <exception>
+
+#include "logic/uAD9854.h"
+#include "logic/uCfg.h"
+#include "logic/uFnc.h"
+#include "platform/ErrorDisplay.h"
+#include "platform/StrToInt.h"
+#include "ui/DesignScale.h"
+#include "ui/Shape.h"
+#include "ui/WindowParts.h"
+
+using namespace windowparts;
+
+namespace {
+
+const QColor kRunGreen(0, 128, 0);
+const QColor kStopRed(255, 0, 0);
+const QColor kGreyText(128, 128, 128);
+
+// Each digit-wheel frame, its host panel and what it shows; in creation order.
+struct FrameHost {
+    TvGenerator* TfrmAD9854::*frame;
+    QFrame* TfrmAD9854::*host;
+    TFrameKind kind;
+};
+constexpr FrameHost kFrameHosts[] = {
+    {&TfrmAD9854::vgFreqStart, &TfrmAD9854::pnGenFR, fkFreqStart},
+    {&TfrmAD9854::vgAmplI, &TfrmAD9854::pnAmpI, fkAmplI},
+    {&TfrmAD9854::vgAmplQ, &TfrmAD9854::pnAmpQ, fkAmplQ},
+    {&TfrmAD9854::vgFreqStop, &TfrmAD9854::pnSweeoStopFR, fkFreqStop},
+    {&TfrmAD9854::vgFreqStep, &TfrmAD9854::pnSeepStep, fkFreqStep},
+};
+
+// Settings entries of the generator values, in load and save order.
+constexpr std::uint32_t kPortEntry = 1;
+struct StoredValue {
+    std::uint32_t entry;
+    std::int32_t kind;
+};
+constexpr StoredValue kStoredValues[] = {
+    {0, uFnc::vkFreqStart}, {3, uFnc::vkAmplI},     {4, uFnc::vkAmplQ},
+    {11, uFnc::vkFreqStop}, {12, uFnc::vkFreqStep}, {13, uFnc::vkStepSleep},
+};
+
+QFont BoldFont()
+{
+    QFont font = design::BaseFont();
+    font.setBold(true);
+    return font;
+}
+
+// The log scrolls with the wheel itself; everywhere else the wheel steps the value.
+bool IsOver(const QWidget* widget, const QWheelEvent& wheel)
+{
+    if (widget == nullptr || !widget->isVisible())
+        return false;
+    return widget->rect().contains(widget->mapFromGlobal(wheel.globalPosition()).toPoint());
+}
+
+} // namespace
+
+TfrmAD9854::TfrmAD9854(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("frmAD9854");
+    setWindowTitle("DDS AD9854 generator ");
+    setFont(design::BaseFont());
+    resize(design::Px(885), design::Px(624));
+    move(221, 229);
+
+    CreatePages();
+    BuildTopBar();
+    BuildRightColumn();
+    BuildGeneratorTab();
+    BuildControlTab();
+    BuildConfigTab();
+    ArrangeWindow();
+
+    ConnectHandlers();
+    ConnectControlTab();
+    ConnectRunControl();
+    qApp->installEventFilter(this);
+}
+
+TfrmAD9854::~TfrmAD9854()
+{
+    qApp->removeEventFilter(this);
+    FormDestroy();
+}
+
+// ---- Layout -----------------------------------------------------------------
+
+void TfrmAD9854::CreatePages()
+{
+    pgMain = new QTabWidget(this);
+    pgMain->setObjectName("pgMain");
+    const struct { QWidget* TfrmAD9854::*sheet; const char* name; const char* caption; } pages[] = {
+        {&TfrmAD9854::tsGEN, "tsGEN", "Generator"},
+        {&TfrmAD9854::tsControl, "tsControl", "DDS Control"},
+        {&TfrmAD9854::tsCFG, "tsCFG", "Config"},
+    };
+    for (const auto& page : pages) {
+        QWidget* sheet = new QWidget;
+        sheet->setObjectName(page.name);
+        pgMain->addTab(sheet, page.caption);
+        this->*page.sheet = sheet;
+    }
+    pgMain->setCurrentWidget(tsGEN);
+}
+
+void TfrmAD9854::BuildTopBar()
+{
+    Panel2 = NewPanel(this, "Panel2", Bevel::Raised);
+
+    shSweep = new TShape(Panel2);
+    shSweep->setObjectName("shSweep");
+    shSweep->SetBrushColor(kStopRed);
+    design::Place(shSweep, 7, 12, 17, 17);
+
+    pnONOFF = NewPanel(Panel2, "pnONOFF", Bevel::None);
+    pnONOFF->setFixedWidth(design::Px(184));
+    auto* bar = new QHBoxLayout(Panel2);  // lays out inside the bevel already
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(0);
+    bar->addStretch(1);
+    bar->addWidget(pnONOFF);
+
+    rbRun = NewControl<QRadioButton>(pnONOFF, "rbRun", "RUN", {6, 10, 53, 17});
+    rbStop = NewControl<QRadioButton>(pnONOFF, "rbStop", "STOP", {62, 10, 64, 17});
+    rbStop->setChecked(true);
+    const struct { QRadioButton* button; QColor colour; } selectors[] = {{rbRun, kRunGreen}, {rbStop, kStopRed}};
+    for (const auto& selector : selectors) {
+        selector.button->setFont(BoldFont());
+        SetTextColour(selector.button, QPalette::WindowText, selector.colour);
+    }
+}
+
+void TfrmAD9854::BuildGeneratorTab()
+{
+    pnGen = NewPanel(tsGEN, "pnGen", Bevel::Framed, {16, 9, 397, 305});
+    Panel6 = NewPanel(pnGen, "Panel6", Bevel::None, {2, 2, 111, 301});  // aligned left inside the bevel
+    btnGFreq = NewSpeedButton(Panel6, "btnGFreq", "Freq. (start)", {12, 36, 83, 35});
+    btnAmplitudeI = NewSpeedButton(Panel6, "btnAmplitudeI", "Ampitude I", {12, 127, 83, 35});
+    btnAmplitudeQ = NewSpeedButton(Panel6, "btnAmplitudeQ", "Ampitude Q", {12, 227, 83, 35});
+    btnAmplitudeI->setEnabled(false);
+    btnAmplitudeQ->setEnabled(false);
+    pnGenFR = NewPanel(pnGen, "pnGenFR", Bevel::None, {113, 2, 281, 100});
+    pnAmpI = NewPanel(pnGen, "pnAmpI", Bevel::None, {113, 102, 281, 101});
+    pnAmpQ = NewPanel(pnGen, "pnAmpQ", Bevel::None, {113, 203, 281, 100});
+
+    GroupBox2 = NewControl<QGroupBox>(tsGEN, "GroupBox2", "Output signal", {418, 5, 183, 308});
+    rbOutSimple = NewControl<QRadioButton>(GroupBox2, "rbOutSimple", "Simple output", {22, 34, 107, 17});
+    rbOutQuadreture = NewControl<QRadioButton>(GroupBox2, "rbOutQuadreture", "Quadrature", {22, 53, 75, 17});
+    rbOutQuadreture->setChecked(true);
+    chkAMP = NewControl<QCheckBox>(GroupBox2, "chkAMP", "Amplitude contorl", {22, 75, 112, 17});
+    chkSweepMode = NewControl<QCheckBox>(GroupBox2, "chkSweepMode", "Sweep mode ON", {22, 98, 112, 17});
+    chkReleOn = NewControl<QCheckBox>(GroupBox2, "chkReleOn", "NF Amplifier ON ( auto ch. )", {22, 277, 156, 17});
+    SetTextColour(chkReleOn, QPalette::WindowText, kGreyText);
+
+    Label80 = NewLabel(tsGEN, "Label80", "Sweep mode", 20, 327);
+    Panel9 = NewPanel(tsGEN, "Panel9", Bevel::Framed, {17, 344, 584, 204});
+    Panel13 = NewPanel(Panel9, "Panel13", Bevel::None, {2, 2, 111, 200});  // aligned left inside the bevel
+    btnStopFR = NewSpeedButton(Panel13, "btnStopFR", "Freq. ( stop )", {13, 25, 83, 35});
+    btnStep = NewSpeedButton(Panel13, "btnStep", "Freq. step", {13, 125, 83, 35});
+    pnSweeoStopFR = NewPanel(Panel9, "pnSweeoStopFR", Bevel::None, {114, 2, 281, 99});
+    pnSeepStep = NewPanel(Panel9, "pnSeepStep", Bevel::None, {114, 102, 281, 99});
+    btnSleep = NewSpeedButton(Panel9, "btnSleep", "Step sleep time", {419, 84, 94, 35});
+    for (QToolButton* button : {btnStopFR, btnStep, btnSleep})
+        button->setEnabled(false);
+    edSleep = new QLineEdit("0", Panel9);
+    edSleep->setObjectName("edSleep");
+    edSleep->setReadOnly(true);
+    design::Place(edSleep, 422, 127, 70, 21);
+    Label82 = NewLabel(Panel9, "Label82", "ms", 500, 130);
+    btnSleepC = NewSpeedButton(Panel9, "btnSleepC", "C", {526, 118, 17, 15});
+    btnSleepM = NewSpeedButton(Panel9, "btnSleepM", "M", {526, 136, 17, 15});
+}
+
+void TfrmAD9854::BuildConfigTab()
+{
+    Label1 = NewLabel(tsCFG, "Label1", "COM PORT", 27, 19);
+    edCom = new QLineEdit("5", tsCFG);
+    edCom->setObjectName("edCom");
+    design::Place(edCom, 93, 15, 41, 21);
+    btnReset = NewSpeedButton(tsCFG, "btnReset", "RESET AD9854", {28, 56, 133, 33});
+    btnReset->setVisible(false);
+}
+
+void TfrmAD9854::ArrangeWindow()
+{
+    Panel2->setFixedHeight(design::Px(40));
+    Panel1->setFixedWidth(design::Px(178));
+    auto* client = new QVBoxLayout(this);
+    client->setContentsMargins(0, 0, 0, 0);
+    client->setSpacing(0);
+    client->addWidget(Panel2);
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    body->addWidget(pgMain, 1);
+    body->addWidget(Panel1);
+    client->addLayout(body, 1);
+}
+
+void TfrmAD9854::ConnectHandlers()
+{
+    ConnectKeypad();
+    const struct { QAbstractButton* button; void (TfrmAD9854::*click)(); } clicks[] = {
+        {btnGFreq, &TfrmAD9854::btnGFreqClick},   {btnAmplitudeI, &TfrmAD9854::btnAmplitudeIClick},
+        {btnAmplitudeQ, &TfrmAD9854::btnAmplitudeQClick}, {btnStopFR, &TfrmAD9854::btnStopFRClick},
+        {btnStep, &TfrmAD9854::btnStepClick},     {btnSleep, &TfrmAD9854::btnSleepClick},
+        {btnSleepC, &TfrmAD9854::btnSleepCClick}, {btnSleepM, &TfrmAD9854::btnSleepMClick},
+        {btnReset, &TfrmAD9854::btnResetClick},
+    };
+    for (const auto& click : clicks)
+        ConnectClick(click.button, this, click.click);
+    ConnectToggle(chkAMP, this, &TfrmAD9854::chkAMPClick);
+    ConnectToggle(chkSweepMode, this, &TfrmAD9854::chkSweepModeClick);
+    connect(pgMain, &QTabWidget::currentChanged, this,
+            [this] { platform::RunGuarded([this] { pgMainChange(); }); });
+}
+
+// ---- Window life --------------------------------------------------------------
+
+void TfrmAD9854::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    platform::RunGuarded([this] { FormShow(); });
+}
+
+void TfrmAD9854::FormShow()
+{
+    QLocale::setDefault(QLocale::c());
+    uFnc::OnNeedPort = [this] { OpenConfiguredPort(); };
+    uFnc::OnEntryChanged = [this](std::int32_t kind) { ShowEntryText(kind); };
+    uFnc::OnValueStored = [](std::int32_t) {};
+    uFnc::OnRunFrequency = [](std::int64_t) {};
+    {
+        const QSignalBlocker quiet(pgMain);  // selecting a page by code runs no change handler
+        pgMain->setCurrentWidget(tsGEN);
+    }
+    pgMainChange();
+    LoadSettings();
+
+    auto* column = new QGridLayout(Panel1);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(pnControl2, 0, 0);
+    column->addWidget(pnKeyboard, 0, 0);
+
+    CreateFrames();
+    uAD9854::OnFreq1Write = [this] { RelayAutoSwitch(); };
+    uFnc::OnQueryRun = [this](bool& running) { ReportRunState(running); };
+    uFnc::OnShowValue = [this](std::int32_t kind, std::int32_t value) { ShowStoredValue(kind, value); };
+    btnGFreqClick();
+}
+
+void TfrmAD9854::CreateFrames()
+{
+    for (const FrameHost& entry : kFrameHosts) {
+        QFrame* host = this->*entry.host;
+        auto* frame = new TvGenerator();
+        frame->setParent(host);
+        auto* fill = new QVBoxLayout(host);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->setSizeConstraint(QLayout::SetNoConstraint);
+        fill->addWidget(frame);
+        frame->show();
+        frame->Kind = entry.kind;
+        if (entry.kind == fkFreqStart)
+            frame->OnStartChange = [this](std::int32_t& value) { CheckSweepStart(value); };
+        frame->Init();
+        this->*entry.frame = frame;
+    }
+}
+
+TvGenerator* TfrmAD9854::FrameOf(std::int32_t kind) const
+{
+    for (const FrameHost& entry : kFrameHosts)
+        if (entry.kind + 1 == kind)
+            return this->*entry.frame;
+    return nullptr;
+}
+
+void TfrmAD9854::closeEvent(QCloseEvent* event)
+{
+    if (loopDepth_ > 0) {
+        // The loop still runs inside a RUN or STOP handler: keep the settings
+        // now and let that handler close the window once the loop has returned.
+        SaveSettings();
+        closePending_ = true;
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TfrmAD9854::FormClose()
+{
+    SaveSettings();
+}
+
+void TfrmAD9854::FormDestroy()
+{
+    for (const FrameHost& entry : kFrameHosts) {
+        TvGenerator*& frame = this->*entry.frame;
+        if (frame == nullptr)
+            continue;
+        frame->setParent(nullptr);
+        delete frame;
+        frame = nullptr;
+    }
+}
+
+// ---- Tabs and Generator tab boxes ----------------------------------------------
+
+void TfrmAD9854::pgMainChange()
+{
+    QWidget* page = pgMain->currentWidget();
+    if (page == tsGEN) {
+        uFnc::PageMode = uFnc::pmGenerator;
+        uFnc::SelectedKind = uFnc::vkFreqStart;
+        pnKeyboard->setVisible(true);
+        pnControl2->setVisible(false);
+        pnONOFF->setVisible(true);
+        shSweep->setVisible(true);
+    } else if (page == tsControl) {
+        uFnc::PageMode = uFnc::pmControl;
+        pnKeyboard->setVisible(false);
+        pnControl2->setVisible(true);
+    } else {
+        uFnc::PageMode = uFnc::pmConfig;
+        pnKeyboard->setVisible(false);
+        pnControl2->setVisible(false);
+        pnONOFF->setVisible(false);
+        shSweep->setVisible(false);
+    }
+}
+
+void TfrmAD9854::chkAMPClick()
+{
+    const bool on = chkAMP->isChecked();
+    btnAmplitudeI->setEnabled(on);
+    btnAmplitudeQ->setEnabled(on);
+}
+
+void TfrmAD9854::chkSweepModeClick()
+{
+    const bool on = chkSweepMode->isChecked();
+    for (QToolButton* button : {btnStopFR, btnStep, btnSleep})
+        button->setEnabled(on);
+    btnStopFRClick();
+}
+
+void TfrmAD9854::btnResetClick()
+{
+    uAD9854::ResetDevice();
+}
+
+void TfrmAD9854::OpenConfiguredPort()
+{
+    const std::int32_t number = platform::StrToInt(edCom->text().toStdString());
+    uFnc::OpenPort(static_cast<std::uint8_t>(number & 0xFF));
+}
+
+// ---- Settings -------------------------------------------------------------------
+
+void TfrmAD9854::LoadSettings()
+{
+    std::string text;
+    uCfg::ReadSetting(kPortEntry, text);
+    edCom->setText(QString::fromStdString(text));
+    for (const StoredValue& stored : kStoredValues) {
+        text.clear();
+        uCfg::ReadSetting(stored.entry, text);
+        std::int32_t value = 0;
+        if (platform::TryStrToInt(text, value))
+            uFnc::GeneratorValues[stored.kind] = value;
+    }
+}
+
+void TfrmAD9854::SaveSettings()
+{
+    try {
+        uCfg::WriteSetting(kPortEntry, edCom->text().toStdString());
+        for (const StoredValue& stored : kStoredValues)
+            uCfg::WriteSetting(stored.entry, std::to_string(uFnc::GeneratorValues[stored.kind]));
+    } catch (const std::exception&) {
+        // A settings folder that cannot be written must never keep the window
+        // open; what was written before the failure stays stored.
+    }
+}
+
+// ---- Mouse wheel -----------------------------------------------------------------
+
+bool TfrmAD9854::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Wheel)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != this)
+        return false;
+    const auto& wheel = static_cast<const QWheelEvent&>(*event);
+    if (IsOver(Memo1, wheel))
+        return false;
+    // Only vertical turns are wheel messages; a sideways or phase-only event
+    // (touchpads) steps nothing. Either way the event stops here, so no
+    // control (the tab bar included) acts on it and it is never counted twice.
+    const int delta = wheel.angleDelta().y();
+    if (delta != 0)
+        platform::RunGuarded([&] { MouseWheel(delta); });
+    return true;
+}

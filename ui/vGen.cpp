@@ -1,0 +1,378 @@
+#include "ui/vGen.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <algorithm>
+
+#include "logic/uFnc.h"
+#include "platform/ErrorDisplay.h"
+#include "ui/DesignScale.h"
+
+namespace {
+
+constexpr int TopPosition = 8;
+// Highest position an amplitude frame shows (4095 has four digits).
+constexpr int AmplitudeTopPosition = 4;
+
+// Designed places (pixels at the 8-point design font).
+constexpr int CellTop = 25, CellWidth = 18, CellHeight = 35;
+constexpr int PlusTop = 6, MinusTop = 66, StepWidth = 17, StepHeight = 15;
+constexpr int PointLeft = 49;
+constexpr int SideLeft = 220, ClearTop = 6, MaxTop = 24, SideWidth = 23, SideHeight = 17;
+constexpr int DigitPixels = 23;
+
+constexpr std::array<std::int32_t, 9> Weight = {0, 1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+// One digit column: its cell with the plus button above and the minus button below.
+struct DigitColumn {
+    const char* suffix; // the weight in MHz as the control names spell it
+    int left;           // designed x of the cell
+    QLineEdit* TvGenerator::*cell;
+    QToolButton* TvGenerator::*plus;
+    QToolButton* TvGenerator::*minus;
+};
+
+// Index = position (1 = 1 Hz digit); index 0 unused.
+const std::array<DigitColumn, 9> Columns = {{
+    {},
+    {"0000001", 178, &TvGenerator::ed0000001, &TvGenerator::btnP0000001, &TvGenerator::btnM0000001},
+    {"000001", 157, &TvGenerator::ed000001, &TvGenerator::btnP000001, &TvGenerator::btnM000001},
+    {"00001", 136, &TvGenerator::ed00001, &TvGenerator::btnP00001, &TvGenerator::btnM00001},
+    {"0001", 102, &TvGenerator::ed0001, &TvGenerator::btnP0001, &TvGenerator::btnM0001},
+    {"001", 81, &TvGenerator::ed001, &TvGenerator::btnP001, &TvGenerator::btnM001},
+    {"01", 60, &TvGenerator::ed01, &TvGenerator::btnP01, &TvGenerator::btnM01},
+    {"1", 26, &TvGenerator::ed1, &TvGenerator::btnP1, &TvGenerator::btnM1},
+    {"10", 5, &TvGenerator::ed10, &TvGenerator::btnP10, &TvGenerator::btnM10},
+}};
+
+QString ControlName(const char* prefix, const char* suffix)
+{
+    return QLatin1String(prefix) + QLatin1String(suffix);
+}
+
+QLineEdit* CreateCell(QWidget* parent, const QString& name, int left)
+{
+    auto* cell = new QLineEdit(QStringLiteral("0"), parent);
+    cell->setObjectName(name);
+    cell->setReadOnly(true);
+    cell->setFrame(false);
+    cell->setAlignment(Qt::AlignCenter);
+    cell->setFont(design::Font(DigitPixels));
+    QPalette palette = cell->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    cell->setPalette(palette);
+    design::Place(cell, left, CellTop, CellWidth, CellHeight);
+    return cell;
+}
+
+// A speed button: never takes the keyboard focus, hidden until the frame is editable.
+QToolButton* CreateSpeedButton(QWidget* parent, const QString& name)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setVisible(false);
+    return button;
+}
+
+QToolButton* CreateStepButton(QWidget* parent, const QString& name, Qt::ArrowType arrow, int left, int top)
+{
+    QToolButton* button = CreateSpeedButton(parent, name);
+    button->setArrowType(arrow);
+    design::Place(button, left, top, StepWidth, StepHeight);
+    return button;
+}
+
+QToolButton* CreateSideButton(QWidget* parent, const char* name, const char* caption, int top)
+{
+    QToolButton* button = CreateSpeedButton(parent, QLatin1String(name));
+    button->setText(QLatin1String(caption));
+    design::Place(button, SideLeft, top, SideWidth, SideHeight);
+    return button;
+}
+
+// The digit of a cell as a step reads it: its first character.
+std::int32_t FirstDigit(const QLineEdit* cell)
+{
+    const QString text = cell->text();
+    return text.isEmpty() ? 0 : TvGenerator::DigitValue(text.front().toLatin1());
+}
+
+// The digit of a cell as the value reads it: only a one-character text counts.
+std::int32_t ShownDigit(const QLineEdit* cell)
+{
+    const QString text = cell->text();
+    return text.size() == 1 ? TvGenerator::DigitValue(text.front().toLatin1()) : 0;
+}
+
+} // namespace
+
+TvGenerator::TvGenerator(QWidget* parent) : QFrame(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    CreateControls();
+    ConnectButtons();
+    setVisible(false);
+    FollowParent();
+}
+
+void TvGenerator::CreateControls()
+{
+    for (int position = 1; position <= TopPosition; ++position) {
+        const DigitColumn& column = Columns[position];
+        cells_[position] = this->*column.cell = CreateCell(this, ControlName("ed", column.suffix), column.left);
+        plus_[position] = this->*column.plus =
+            CreateStepButton(this, ControlName("btnP", column.suffix), Qt::UpArrow, column.left, PlusTop);
+        minus_[position] = this->*column.minus =
+            CreateStepButton(this, ControlName("btnM", column.suffix), Qt::DownArrow, column.left, MinusTop);
+    }
+    lbTecka = new QLabel(QStringLiteral("."), this);
+    lbTecka->setObjectName(QStringLiteral("lbTecka"));
+    lbTecka->setFont(design::Font(DigitPixels));
+    design::PlaceLabel(lbTecka, PointLeft, CellTop);
+    btnCLR = CreateSideButton(this, "btnCLR", "C", ClearTop);
+    btnMaxVal = CreateSideButton(this, "btnMaxVal", "M", MaxTop);
+}
+
+void TvGenerator::ConnectButtons()
+{
+    const auto guarded = [this](void (TvGenerator::*handler)(int), int position) {
+        return [this, handler, position] { platform::RunGuarded([&] { (this->*handler)(position); }); };
+    };
+    for (int position = 1; position <= TopPosition; ++position) {
+        connect(plus_[position], &QToolButton::clicked, this, guarded(&TvGenerator::PlusClick, position));
+        connect(minus_[position], &QToolButton::clicked, this, guarded(&TvGenerator::MinusClick, position));
+    }
+    connect(btnCLR, &QToolButton::clicked, this, [this] { platform::RunGuarded([this] { btnCLRClick(); }); });
+    connect(btnMaxVal, &QToolButton::clicked, this, [this] { platform::RunGuarded([this] { btnMaxValClick(); }); });
+}
+
+// ---- Filling the host panel -------------------------------------------------
+
+bool TvGenerator::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentAboutToChange && parentWidget())
+        parentWidget()->removeEventFilter(this);
+    if (event->type() == QEvent::ParentChange)
+        FollowParent();
+    return QFrame::event(event);
+}
+
+bool TvGenerator::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        FillParent();
+    return QFrame::eventFilter(watched, event);
+}
+
+void TvGenerator::FollowParent()
+{
+    if (!parentWidget())
+        return;
+    parentWidget()->installEventFilter(this);
+    FillParent();
+}
+
+void TvGenerator::FillParent()
+{
+    if (!parentWidget()->layout())
+        setGeometry(parentWidget()->contentsRect());
+}
+
+// ---- Kind and layout --------------------------------------------------------
+
+void TvGenerator::Init()
+{
+    UpdateLayout();
+    ClearDigits();
+}
+
+std::int32_t TvGenerator::GetMaxValue(TFrameKind kind)
+{
+    return uFnc::MaxValueOf(std::int32_t(kind) + 1);
+}
+
+std::int32_t TvGenerator::MaxValue() const
+{
+    return GetMaxValue(Kind);
+}
+
+void TvGenerator::UpdateLayout()
+{
+    if (isHidden())
+        return;
+    switch (Kind) {
+    case fkAmplI:
+    case fkAmplQ:
+        ShowHighCells(false);
+        break;
+    case fkFreqStart:
+    case fkFreqStop:
+    case fkFreqStep:
+        ShowHighCells(true);
+        break;
+    default:
+        break;
+    }
+    for (int position = 1; position <= TopPosition; ++position) {
+        const bool shown = Editable && !cells_[position]->isHidden();
+        plus_[position]->setVisible(shown);
+        minus_[position]->setVisible(shown);
+    }
+    btnCLR->setVisible(Editable);
+    btnMaxVal->setVisible(Editable);
+}
+
+void TvGenerator::ShowHighCells(bool show)
+{
+    for (int position = AmplitudeTopPosition + 1; position <= TopPosition; ++position)
+        cells_[position]->setVisible(show);
+    lbTecka->setVisible(show);
+}
+
+void TvGenerator::SetEditable(bool flag)
+{
+    Editable = flag;
+    UpdateLayout();
+}
+
+// ---- Value ------------------------------------------------------------------
+
+std::int32_t TvGenerator::GetValue() const
+{
+    std::int32_t value = 0;
+    for (int position = 1; position <= TopPosition; ++position)
+        value += ShownDigit(cells_[position]) * Weight[position];
+    return value;
+}
+
+void TvGenerator::SetValue(std::int32_t value)
+{
+    value = std::clamp(value, 0, MaxValue());
+    ClearDigits();
+    for (int position = 1; value > 0 && position <= TopPosition; ++position, value /= 10)
+        ShowDigit(cells_[position], value % 10);
+}
+
+void TvGenerator::ClearDigits()
+{
+    for (int position = 1; position <= TopPosition; ++position)
+        ShowDigit(cells_[position], 0);
+}
+
+void TvGenerator::ShowDigit(QLineEdit* cell, std::int32_t digit)
+{
+    cell->setText(QString(QChar(char('0' + digit))));
+}
+
+std::int32_t TvGenerator::DigitValue(char ch)
+{
+    return ch >= '1' && ch <= '9' ? ch - '0' : 0;
+}
+
+int TvGenerator::PositionOf(const QLineEdit* cell) const
+{
+    const auto found = std::find(cells_.begin() + 1, cells_.end(), cell);
+    return found == cells_.end() ? 0 : int(found - cells_.begin());
+}
+
+// ---- Steps ------------------------------------------------------------------
+
+bool TvGenerator::IncrementDigit(QLineEdit* cell)
+{
+    std::int32_t digit = FirstDigit(cell) + 1;
+    const bool carry = digit > 9;
+    if (carry)
+        digit = 0;
+    ShowDigit(cell, digit);
+    if (GetValue() > MaxValue())
+        DecrementDigit(cell); // take the step back; its borrow flag means nothing here
+    return carry;
+}
+
+bool TvGenerator::DecrementDigit(QLineEdit* cell)
+{
+    std::int32_t digit = FirstDigit(cell) - 1;
+    const bool borrow = digit < 0;
+    if (borrow)
+        digit = 9;
+    ShowDigit(cell, digit);
+    return borrow;
+}
+
+// A borrow may go on only when a higher position has something to lend; so the
+// chain always ends at a non-zero digit and the value never goes below 0. The
+// top position has nothing above it and always answers false.
+bool TvGenerator::BorrowAllowed(QLineEdit* cell) const
+{
+    const int position = PositionOf(cell);
+    if (position == 0)
+        return false;
+    for (int higher = position + 1; higher <= TopPosition; ++higher)
+        if (ShownDigit(cells_[higher]) != 0)
+            return true;
+    return false;
+}
+
+// ---- Click handlers ---------------------------------------------------------
+
+// A carry runs the next plus handler in full, so every handler of the chain stores.
+void TvGenerator::PlusClick(int position)
+{
+    const bool carry = IncrementDigit(cells_[position]);
+    if (carry && position < TopPosition)
+        PlusClick(position + 1);
+    StoreValue();
+}
+
+// A passed-on borrow runs the next minus handler in full; a refused one puts the
+// wrapped cell back to 0, which leaves the value as it was.
+void TvGenerator::MinusClick(int position)
+{
+    QLineEdit* cell = cells_[position];
+    if (DecrementDigit(cell)) {
+        if (position < TopPosition && BorrowAllowed(cell))
+            MinusClick(position + 1);
+        else
+            ShowDigit(cell, 0);
+    }
+    StoreValue();
+}
+
+void TvGenerator::btnCLRClick()
+{
+    ClearDigits();
+    StoreValue();
+}
+
+void TvGenerator::btnMaxValClick()
+{
+    SetValue(MaxValue());
+    StoreValue();
+}
+
+// ---- Storing ----------------------------------------------------------------
+
+void TvGenerator::StoreValue()
+{
+    std::int32_t value = GetValue();
+    switch (Kind) {
+    case fkFreqStart:
+        if (OnStartChange)
+            OnStartChange(value);
+        break;
+    case fkFreqStop:
+        if (OnStopChange)
+            OnStopChange(value);
+        break;
+    case fkAmplI:
+    case fkAmplQ:
+    case fkFreqStep:
+        break;
+    default:
+        return; // no generator value behind this kind
+    }
+    uFnc::GeneratorValues[std::int32_t(Kind) + 1] = value;
+}
