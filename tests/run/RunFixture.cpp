@@ -111,7 +111,7 @@ void RunControlTest::SetUp()
         ++framesSent_;
     };
     RouteComPortTo(5, board.DevicePath());
-    savedWait_ = platform::Wait;
+    realWait = platform::Wait;
     savedPump_ = platform::ProcessMessages;
     platform::Wait = [this](int ms) { FakeWait(ms); };
     platform::ProcessMessages = [this] { ScriptedPump(); };
@@ -124,7 +124,7 @@ void RunControlTest::SetUp()
 void RunControlTest::TearDown()
 {
     window.reset();
-    platform::Wait = savedWait_;
+    platform::Wait = realWait;
     platform::ProcessMessages = savedPump_;
     ResetSharedState();
 }
@@ -152,6 +152,8 @@ void RunControlTest::FakeWait(int ms)
     DrainWire();
     timeline_.push_back(WaitEntry(ms));
     lampAtWaits.push_back(Lamp());
+    if (atEveryWait)
+        atEveryWait();
 }
 
 void RunControlTest::ScriptedPump()

@@ -67,6 +67,8 @@ protected:
     PseudoTerminal board;
     std::unique_ptr<TfrmAD9854> window;
     std::vector<QColor> lampAtWaits;  // the lamp's colour at every wait
+    std::function<void()> atEveryWait;  // optional probe, run at every fake wait
+    std::function<void(int)> realWait;  // the platform's own wait
     int pumpCalls = 0;
 
 private:
@@ -78,6 +80,5 @@ private:
     std::size_t framesSent_ = 0;
     std::size_t framesRead_ = 0;
     std::map<int, std::function<void()>> script_;
-    std::function<void(int)> savedWait_;
     std::function<void()> savedPump_;
 };

@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <memory>
 #include <string>

@@ -72,9 +72,11 @@ void PrintHelp()
 
 std::size_t ParseCount(const std::string& text)
 {
-    std::size_t used = 0;
-    const unsigned long long count = std::stoull(text, &used);
-    if (used != text.size() || count == 0)
+    // stoull would take blanks and a minus sign; only plain digits are a count.
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        throw std::invalid_argument(text);
+    const unsigned long long count = std::stoull(text);
+    if (count == 0)
         throw std::invalid_argument("");
     return static_cast<std::size_t>(count);
 }

@@ -1,0 +1,178 @@
+// The window around a running loop: sweep-mode check from the start frame,
+// a close request during a loop, and the lamp kept painted.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTest>
+#include <QToolButton>
+
+#include "RunFixture.h"
+#include "logic/uCfg.h"
+#include "logic/uFnc.h"
+#include "platform/MessageLoop.h"
+#include "ui/Shape.h"
+
+namespace {
+
+const QColor Green(0, 128, 0);
+const QColor Red(255, 0, 0);
+
+std::string StoredStartFrequency()
+{
+    std::string text = "(none)";
+    uCfg::ReadSetting(0, text);  // GENERATOR / FREKQUENY1
+    return text;
+}
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+// ---- Sweep mode and the start frequency --------------------------------------------
+
+TEST_F(RunControlTest, StartFrameAboveStopLeavesSweepModeButKeypadDoesNot)
+{
+    window->chkSweepMode->setChecked(true);
+    uFnc::GeneratorValues.FreqStop = 1000;
+    window->btnGFreqClick();  // the start frame becomes editable
+    QToolButton* plus1000 = window->vgFreqStart->PlusButton(4);
+
+    plus1000->click();  // 1000: not above the stop frequency
+    EXPECT_TRUE(window->chkSweepMode->isChecked());
+    plus1000->click();  // 2000
+    EXPECT_FALSE(window->chkSweepMode->isChecked());
+    EXPECT_FALSE(window->btnStopFR->isEnabled());  // the box's handler ran
+    EXPECT_EQ(uFnc::GeneratorValues.FreqStart, 2000);  // the value itself is kept
+
+    // The same start typed on the keypad leaves sweep mode on; RUN then refuses.
+    window->chkSweepMode->setChecked(true);
+    uFnc::GeneratorValues.FreqStart = 0;
+    window->btnGFreqClick();
+    window->btn3Click();
+    window->btnKHZClick();
+    ASSERT_EQ(uFnc::GeneratorValues.FreqStart, 3000);
+    EXPECT_TRUE(window->chkSweepMode->isChecked());
+    EXPECT_TRUE(TakeTimeline().empty());
+
+    ClickRun();
+    EXPECT_EQ(TakeTimeline(), StopSequence(3000, 0, 0));
+    EXPECT_TRUE(window->rbStop->isChecked());
+}
+
+// ---- Close during a loop ------------------------------------------------------------
+
+TEST_F(RunControlTest, CloseDuringLoopStoresSettingsAtOnceAndClosesWhenTheLoopHasReturned)
+{
+    uFnc::GeneratorValues = {111111, 100, 300, 0, 0, 0};
+    bool visibleAfterClose = false;
+    std::string storedAtClose;
+    At(1, [&] {
+        window->close();
+        visibleAfterClose = window->isVisible();
+        storedAtClose = StoredStartFrequency();
+        uFnc::GeneratorValues.FreqStart = 222222;  // the loop goes on and sends it
+    });
+    At(3, [this] { ClickStop(); });
+
+    ClickRun();
+
+    EXPECT_TRUE(visibleAfterClose);
+    EXPECT_EQ(storedAtClose, "111111");
+    const Timeline expected = Cat({
+        {ControlFrame(false), RelayFrame(true), RelayFrame(true)},
+        AmplitudeFrames(100, 300),
+        {RelayFrame(true), Ftw1Frame(111111), Poll},
+        {Poll, RelayFrame(true), Ftw1Frame(222222)},
+        {Poll},
+        StopSequence(222222, 100, 300),
+        {Poll, Ftw1Frame(0), ControlFrame(true)},
+    });
+    EXPECT_EQ(TakeTimeline(), expected);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(StoredStartFrequency(), "222222");  // stored again by the close
+}
+
+TEST_F(RunControlTest, CloseDuringNestedLoopsWaitsForTheOutermost)
+{
+    uFnc::GeneratorValues = {500000, 100, 300, 0, 0, 0};
+    bool visibleAfterNestedRun = false;
+    // STOP and at once RUN again: the second single tone runs inside the first.
+    At(1, [&] {
+        ClickStop();
+        ClickRun();
+        visibleAfterNestedRun = window->isVisible();
+    });
+    At(2, [this] { window->close(); });
+    At(3, [this] { ClickStop(); });
+
+    ClickRun();
+
+    const Timeline runStart = Cat({
+        {ControlFrame(false), RelayFrame(false)},
+        AmplitudeFrames(100, 300),
+        {RelayFrame(false), Ftw1Frame(500000), Poll},
+    });
+    const Timeline runEnd{Poll, Ftw1Frame(0), ControlFrame(true)};
+    const Timeline expected = Cat({
+        runStart,
+        StopSequence(500000, 100, 300),  // pump 1
+        runStart,                        // the nested RUN; pump 2 closes
+        {Poll},
+        StopSequence(500000, 100, 300),  // pump 3
+        runEnd,                          // the nested RUN ends
+        runEnd,                          // the first RUN ends
+    });
+    EXPECT_EQ(TakeTimeline(), expected);
+    EXPECT_TRUE(visibleAfterNestedRun);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(StoredStartFrequency(), "500000");
+}
+
+// ---- The lamp while a loop holds the thread ----------------------------------------
+
+TEST_F(RunControlTest, LampIsPaintedGreenBeforeTheLoopsFirstWait)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    PaintCounter counter;
+    window->shSweep->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+    int paintsAtFirstWait = -1;
+    atEveryWait = [&] {
+        if (paintsAtFirstWait < 0)
+            paintsAtFirstWait = counter.paints;
+    };
+    uFnc::GeneratorValues = {500000, 100, 300, 0, 0, 0};
+    At(1, [this] { ClickStop(); });
+
+    ClickRun();
+
+    EXPECT_GT(paintsAtFirstWait, 0);  // no message was processed before that wait
+    EXPECT_EQ(lampAtWaits.front(), Green);
+    window->shSweep->removeEventFilter(&counter);
+}
+
+TEST_F(RunControlTest, PlatformWaitKeepsTheWindowPainted)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    PaintCounter counter;
+    window->shSweep->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+
+    window->shSweep->SetBrushColor(Green);  // schedules a paint, does not paint
+    realWait(60);
+
+    EXPECT_GT(counter.paints, 0);
+    window->shSweep->removeEventFilter(&counter);
+}
