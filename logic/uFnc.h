@@ -32,6 +32,20 @@ extern std::unique_ptr<TCommPortDriver> PortDriver;
 // Asked for the port when the first frame finds no PortDriver.
 extern std::function<void()> OnNeedPort;
 
+// What became of the frames so far, for the window's port status line.
+struct TTransportStatus {
+    std::uint64_t FramesSent = 0;
+    std::uint64_t FramesDropped = 0;
+    // Why the last frame was dropped; None once a frame went through again.
+    TPortError LastError = TPortError::None;
+    int LastErrno = 0;
+    // The device the last frame tried.
+    std::string Device;
+};
+extern TTransportStatus TransportStatus;
+// Called after every frame, delivered or dropped; cheap callers only.
+extern std::function<void()> OnTransportStatus;
+
 // ---- Shared generator state ----------------------------------------------
 
 enum TValueKind : std::int32_t { vkFreqStart = 1, vkAmplI, vkAmplQ, vkFreqStop, vkFreqStep, vkStepSleep };

@@ -28,6 +28,7 @@ TPortError ErrorOfErrno(int err)
     case ENOENT:
     case ENXIO:
     case ENODEV:
+    case EIO:  // an adapter unplugged while open
         return TPortError::NoDevice;
     case EACCES:
     case EPERM:

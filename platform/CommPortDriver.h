@@ -13,7 +13,8 @@ enum TComPortHwHandshaking { hhNONE, hhRTSCTS };
 enum TComPortSwHandshaking { shNONE, shXONXOFF };
 
 // Why the last open or write failed.
-enum class TPortError { None, NoDevice, PermissionDenied, Busy, WriteTimeout, Other };
+// NoPort: no port object was set up for the frame.
+enum class TPortError { None, NoDevice, PermissionDenied, Busy, WriteTimeout, NoPort, Other };
 
 class TCommPortDriver {
 public:

@@ -68,10 +68,13 @@ inline QLabel* NewLabel(QWidget* parent, const char* name, const char* caption, 
     return label;
 }
 
+// Colours the text of an enabled control; a disabled one keeps the desktop's
+// greyed text, so it still looks disabled.
 inline void SetTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
 {
     QPalette palette = widget->palette();
-    palette.setColor(role, colour);
+    palette.setColor(QPalette::Active, role, colour);
+    palette.setColor(QPalette::Inactive, role, colour);
     widget->setPalette(palette);
 }
 

@@ -35,6 +35,13 @@ void SendRelayStateOf(const QCheckBox& box)
     uAD9854::SetRelay(uAD9854::RelayState);
 }
 
+// The digital section is powered up only while a RUN or STOP handler runs.
+void WriteDigitalPowerDown(TfrmAD9854& window, bool powerDown)
+{
+    window.chb[DigitalPowerDownBit]->setChecked(powerDown);
+    window.WriteControlRegister();
+}
+
 bool OnGeneratorPage()
 {
     return uFnc::PageMode == uFnc::pmGenerator;
@@ -67,8 +74,7 @@ void TfrmAD9854::rbRunClick()
         return;
     }
     chb[KeyingEnableBit]->setChecked(chkAMP->isChecked());
-    chb[DigitalPowerDownBit]->setChecked(false);
-    WriteControlRegister();
+    WriteDigitalPowerDown(*this, false);
     if (chkAMP->isChecked()) {
         uAD9854::SetAmplitudeI(static_cast<std::uint16_t>(vgAmplI->GetValue()));
         uAD9854::SetAmplitudeQ(static_cast<std::uint16_t>(vgAmplQ->GetValue()));
@@ -82,20 +88,17 @@ void TfrmAD9854::rbRunClick()
                 uFnc::RunSingleTone();
             });
     }
-    chb[DigitalPowerDownBit]->setChecked(true);
-    WriteControlRegister();
+    WriteDigitalPowerDown(*this, true);
 }
 
 void TfrmAD9854::rbStopClick()
 {
-    chb[DigitalPowerDownBit]->setChecked(false);
-    WriteControlRegister();
+    WriteDigitalPowerDown(*this, false);
     // With RUN off the single tone sends its values once and ends at its
     // first poll with frequency 0.
     if (OnGeneratorPage())
         RunOutputLoop(uFnc::RunSingleTone);
-    chb[DigitalPowerDownBit]->setChecked(true);
-    WriteControlRegister();
+    WriteDigitalPowerDown(*this, true);
 }
 
 void TfrmAD9854::RunOutputLoop(const std::function<void()>& loop)

@@ -97,7 +97,11 @@ protected:
         QApplication::sendEvent(target, &event);
     }
 
-    static QColor TextColour(const QWidget* button) { return button->palette().color(QPalette::ButtonText); }
+    // The font colour a button shows while enabled (a disabled one greys it).
+    static QColor TextColour(const QWidget* button)
+    {
+        return button->palette().color(QPalette::Active, QPalette::ButtonText);
+    }
 
     TempConfigHome config;
     PseudoTerminal board;
