@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -308,8 +309,12 @@ void WriteProfileString(const std::string& file, const std::string& section, con
     const auto content = ReadFileBytes(target);
     if (!content)
         throw EProfileWriteError(file);
+    // A line break would end the entry early and turn the rest into a line of
+    // its own; an entry is one line, so breaks become blanks.
+    std::string oneLine = value;
+    std::replace_if(oneLine.begin(), oneLine.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     TProfile profile = ParseProfile(*content);
-    SetEntry(profile, section, key, value);
+    SetEntry(profile, section, key, oneLine);
     if (!ReplaceFile(target, Serialize(profile)))
         throw EProfileWriteError(file);
 }

@@ -134,6 +134,15 @@ TEST_F(ProfileFileTest, WritesChangeOnlyTheirEntry)
     }
 }
 
+// A value with a line break must not smuggle a line (or a section) into the file.
+TEST_F(ProfileFileTest, LineBreaksInAValueStayInItsEntry)
+{
+    const std::string file = Write("[COMPORT]\nCOM=5\n");
+    WriteProfileString(file, "COMPORT", "COM", "7\r\n[GENERATOR]\nFREKQUENY1=1");
+    EXPECT_EQ(Content(file), "[COMPORT]\nCOM=7  [GENERATOR] FREKQUENY1=1\n");
+    EXPECT_EQ(Read(file, "GENERATOR", "FREKQUENY1"), "");
+}
+
 TEST_F(ProfileFileTest, WriteThroughASymbolicLinkKeepsTheLink)
 {
     const std::string target = Write("[A]\nX=1\n", "real.ini");
