@@ -140,7 +140,7 @@ TEST_F(ProfileFileTest, LineBreaksInAValueStayInItsEntry)
     const std::string file = Write("[COMPORT]\nCOM=5\n");
     WriteProfileString(file, "COMPORT", "COM", "7\r\n[GENERATOR]\nFREKQUENY1=1");
     EXPECT_EQ(Content(file), "[COMPORT]\nCOM=7  [GENERATOR] FREKQUENY1=1\n");
-    EXPECT_EQ(Read(file, "GENERATOR", "FREKQUENY1"), "");
+    EXPECT_EQ(Read(file, "GENERATOR", "FREKQUENY1"), "<default>");
 }
 
 TEST_F(ProfileFileTest, WriteThroughASymbolicLinkKeepsTheLink)
