@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -223,10 +222,14 @@ void TfrmAD9854::ConnectHandlers()
 {
     ConnectKeypad();
     const struct { QAbstractButton* button; void (TfrmAD9854::*click)(); } clicks[] = {
-        {btnGFreq, &TfrmAD9854::btnGFreqClick},   {btnAmplitudeI, &TfrmAD9854::btnAmplitudeIClick},
-        {btnAmplitudeQ, &TfrmAD9854::btnAmplitudeQClick}, {btnStopFR, &TfrmAD9854::btnStopFRClick},
-        {btnStep, &TfrmAD9854::btnStepClick},     {btnSleep, &TfrmAD9854::btnSleepClick},
-        {btnSleepC, &TfrmAD9854::btnSleepCClick}, {btnSleepM, &TfrmAD9854::btnSleepMClick},
+        {btnGFreq, &TfrmAD9854::btnGFreqClick},
+        {btnAmplitudeI, &TfrmAD9854::btnAmplitudeIClick},
+        {btnAmplitudeQ, &TfrmAD9854::btnAmplitudeQClick},
+        {btnStopFR, &TfrmAD9854::btnStopFRClick},
+        {btnStep, &TfrmAD9854::btnStepClick},
+        {btnSleep, &TfrmAD9854::btnSleepClick},
+        {btnSleepC, &TfrmAD9854::btnSleepCClick},
+        {btnSleepM, &TfrmAD9854::btnSleepMClick},
         {btnReset, &TfrmAD9854::btnResetClick},
     };
     for (const auto& click : clicks)
