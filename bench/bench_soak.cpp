@@ -16,7 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -318,7 +318,12 @@ void InstallPanel(FrameRecorder& recorder, std::size_t frames)
     };
     uAD9854::SendFrame = [&recorder, transport = uAD9854::SendFrame](const CommandFrame& frame) {
         recorder.Record(frame);
-        transport(frame);
+        static int n = 0;
+        ++n;
+        if (n == 5000) return;  // FAULT: lost frame
+        CommandFrame bad = frame;
+        if (n == 7001) bad[3] ^= 1;  // FAULT: corrupted data
+        transport(bad);
     };
     uFnc::OnQueryRun = [&recorder, frames](bool& running) { running = recorder.Count() < frames; };
     uAD9854::OnFreq1Write = [] { uAD9854::SetRelay(1); };
@@ -378,7 +383,7 @@ double ShownHz(const std::string& outcome)
 {
     const std::size_t equals = outcome.find(" = ");
     if (equals == std::string::npos || outcome.size() < 3 || outcome.compare(outcome.size() - 3, 3, " Hz") != 0)
-        return std::nanf("");
+        return std::nan("");
     return std::strtod(outcome.c_str() + equals + 3, nullptr);
 }
 
@@ -538,6 +543,12 @@ void PrintReport(const RunFigures& run, const std::vector<CommandFrame>& sent, c
     std::printf("%s\n", passed ? "PASS" : "FAIL");
 }
 
+std::string ReadFile(const fs::path& file)
+{
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 int RunSoak(const Options& options)
 {
     TempConfigHome config;
@@ -545,8 +556,10 @@ int RunSoak(const Options& options)
     const fs::path log = fs::path(config.Path()) / "board-output.txt";
     const std::string link = (fs::path(config.Path()) / "board-link").string();
     BoardProcess board(options.BoardProgram, {"--link", link, "--settings", config.SettingsFile()}, log);
-    if (!board.WaitReady())
-        throw std::runtime_error("the board did not come up; its output is in " + log.string());
+    if (!board.WaitReady()) {
+        board.Stop();
+        throw std::runtime_error("the board did not come up; it printed:\n" + ReadFile(log));
+    }
 
     FrameRecorder recorder(options.Frames + kClosingFrames, board.Pid());
     InstallPanel(recorder, options.Frames);

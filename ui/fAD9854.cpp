@@ -103,6 +103,22 @@ TfrmAD9854::~TfrmAD9854()
 {
     qApp->removeEventFilter(this);
     FormDestroy();
+    ReleaseHooks();
+}
+
+// The hooks hold this window; a frame sent after it is gone (another window,
+// a test, the exit path) must not call into a destroyed object.
+void TfrmAD9854::ReleaseHooks()
+{
+    if (!shown_)
+        return;
+    uFnc::OnNeedPort = nullptr;
+    uFnc::OnEntryChanged = nullptr;
+    uFnc::OnValueStored = nullptr;
+    uFnc::OnRunFrequency = nullptr;
+    uAD9854::OnFreq1Write = nullptr;
+    uFnc::OnQueryRun = nullptr;
+    uFnc::OnShowValue = nullptr;
 }
 
 // ---- Layout -----------------------------------------------------------------

@@ -77,7 +77,7 @@ public:
     void Button12Click() { UnitKeyClick(21100); }
     void btnMHZmClick() { UnitKeyClick(22); }
 
-    // One wheel message with its signed delta (120 per notch).
+    // One wheel event with its signed delta; every 120 units make one step.
     void MouseWheel(int delta);
     void WheelAdd();
     void WheelSubtract();
@@ -233,7 +233,10 @@ private:
     void WriteDirectRegisterOf(QToolButton* TfrmAD9854::*button);
     void AppendLogLine(const QString& line);
 
+    void ReleaseHooks();
+
     bool shown_ = false;
+    int wheelRemainder_ = 0;     // wheel delta not yet a whole notch
     int loopDepth_ = 0;          // output loops running inside RUN/STOP handlers
     bool closePending_ = false;  // a close came while a loop ran
 };

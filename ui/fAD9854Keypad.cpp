@@ -140,12 +140,23 @@ void TfrmAD9854::UnitKeyClick(std::int32_t code)
     LastUnitKey = code;
 }
 
+// One keypad step per notch of 120: high-resolution wheels and touchpads send
+// many small deltas, which add up to a notch before they step.
 void TfrmAD9854::MouseWheel(int delta)
 {
-    if (delta > 0)
+    constexpr int kNotch = 120;
+    // A turn back the other way starts a fresh notch.
+    if ((delta > 0) != (wheelRemainder_ > 0))
+        wheelRemainder_ = 0;
+    wheelRemainder_ += delta;
+    while (wheelRemainder_ >= kNotch) {
+        wheelRemainder_ -= kNotch;
         WheelAdd();
-    else
+    }
+    while (wheelRemainder_ <= -kNotch) {
+        wheelRemainder_ += kNotch;
         WheelSubtract();
+    }
 }
 
 void TfrmAD9854::WheelAdd()

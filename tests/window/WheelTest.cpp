@@ -58,18 +58,30 @@ TEST_F(WindowTest, WheelDoesNothingBeforeAUnitKeyOrWithoutAnEntry)
     EXPECT_EQ(uFnc::GeneratorValues.FreqStart, 5000);
 }
 
-TEST_F(WindowTest, EachWheelEventIsOneStepWhereverThePointerIsOverTheWindow)
+TEST_F(WindowTest, WheelStepsOncePerNotchWhereverThePointerIsOverTheWindow)
 {
     TfrmAD9854& w = Start();
-    Click({"btn5", "btnKHZ"});
+    Click({"btn5", "btnKHZ"});  // 5000, steps of 5000
     QTabBar* tabs = w.pgMain->findChild<QTabBar*>();
     ASSERT_NE(tabs, nullptr);
-    // A big notch is still one step, a sideways turn none, and the tab bar
-    // does not turn the pages.
-    Wheel(w.btnGFreq, 480);
-    Wheel(w.vgFreqStart->Cell(3), 120);
-    Wheel(tabs, -120);
-    Wheel(w.Panel2, 120);
+    // Fast spins send several notches at once; high-resolution wheels and
+    // touchpads send parts of a notch that add up; turning back starts afresh.
+    // The tab bar does not turn the pages.
+    const struct { QWidget* target; int delta; std::int32_t expected; } turns[] = {
+        {w.btnGFreq, 480, 25000},
+        {w.vgFreqStart->Cell(3), 40, 25000},
+        {w.vgFreqStart->Cell(3), 40, 25000},
+        {w.vgFreqStart->Cell(3), 40, 30000},
+        {tabs, 60, 30000},
+        {w.Panel2, -30, 30000},
+        {w.Panel2, -90, 25000},
+        {w.Panel2, -119, 25000},
+        {w.Panel2, -121, 15000},
+    };
+    for (const auto& turn : turns) {
+        Wheel(turn.target, turn.delta);
+        EXPECT_EQ(uFnc::GeneratorValues.FreqStart, turn.expected) << "after " << turn.delta;
+    }
     QWheelEvent sideways(QPointF(5, 5), w.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(120, 0), Qt::NoButton,
                          Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(w.pnKeyboard, &sideways);
