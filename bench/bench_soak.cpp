@@ -318,18 +318,22 @@ void InstallPanel(FrameRecorder& recorder, std::size_t frames)
     };
     uAD9854::SendFrame = [&recorder, transport = uAD9854::SendFrame](const CommandFrame& frame) {
         recorder.Record(frame);
-        static int n = 0;
-        ++n;
-        if (n == 5000) return;  // FAULT: lost frame
-        CommandFrame bad = frame;
-        if (n == 7001) bad[3] ^= 1;  // FAULT: corrupted data
-        transport(bad);
+        transport(frame);
     };
     uFnc::OnQueryRun = [&recorder, frames](bool& running) { running = recorder.Count() < frames; };
     uAD9854::OnFreq1Write = [] { uAD9854::SetRelay(1); };
     platform::Wait = [](int) {};
     platform::ProcessMessages = [] {};
     uFnc::GeneratorValues = {1000, 0, 0, 1000000, 997, 0};
+}
+
+// The hooks point at the recorder: drop them before it goes.
+void ReleasePanel()
+{
+    uFnc::PortDriver.reset();
+    uAD9854::SendFrame = uFnc::SendFrame;
+    uFnc::OnQueryRun = nullptr;
+    uAD9854::OnFreq1Write = nullptr;
 }
 
 // ---- Checking the board's output -----------------------------------------------
@@ -568,7 +572,7 @@ int RunSoak(const Options& options)
     const auto start = Clock::now();
     uFnc::RunSweep();
     run.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    uFnc::PortDriver.reset();
+    ReleasePanel();
 
     board.WaitForFrames(recorder.Count());
     run.WarmUp = recorder.WarmUp();
