@@ -7,6 +7,8 @@ int main(int argc, char** argv)
 {
     platform::TApplication app(argc, argv);
     QApplication::setApplicationName("AD9854");
+    // Ties the window to the installed desktop entry (task bar icon and name).
+    QGuiApplication::setDesktopFileName("ad9854");
     uFnc::Initialize();
     TfrmAD9854 frmAD9854;
     frmAD9854.show();
