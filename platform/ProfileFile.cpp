@@ -106,7 +106,7 @@ std::vector<TLine> SplitLines(std::string_view content)
     while (!content.empty()) {
         const auto newline = content.find('\n');
         std::string_view text = content.substr(0, newline);
-        std::string brk;
+        std::string_view brk;
         if (newline != std::string_view::npos) {
             brk = "\n";
             if (!text.empty() && text.back() == '\r') {
@@ -117,7 +117,7 @@ std::vector<TLine> SplitLines(std::string_view content)
         } else {
             content = {};
         }
-        lines.push_back({std::string(text), brk});
+        lines.push_back({std::string(text), std::string(brk)});
     }
     return lines;
 }

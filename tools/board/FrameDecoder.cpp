@@ -141,8 +141,11 @@ std::uint64_t BigEndianValue(const std::uint8_t* bytes, std::size_t count)
 std::string HexBytes(const std::uint8_t* bytes, std::size_t count, const char* separator = " ")
 {
     std::string text;
-    for (std::size_t i = 0; i < count; ++i)
-        text += (i == 0 ? "" : separator) + Format("%02X", bytes[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i != 0)
+            text += separator;
+        text += Format("%02X", bytes[i]);
+    }
     return text;
 }
 
