@@ -1,6 +1,7 @@
 // The panel: module start state, application title, the window, the message loop.
 #include "logic/uFnc.h"
 #include "platform/ErrorDisplay.h"
+#include "platform/TerminationSignals.h"
 #include "ui/fAD9854.h"
 
 int main(int argc, char** argv)
@@ -12,5 +13,8 @@ int main(int argc, char** argv)
     uFnc::Initialize();
     TfrmAD9854 frmAD9854;
     frmAD9854.show();
+    // Ctrl-C or a session ending closes the window like the user would, so the
+    // settings are stored.
+    platform::OnTerminationSignal([&frmAD9854] { frmAD9854.close(); });
     return app.exec();
 }
