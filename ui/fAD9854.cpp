@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -91,11 +92,13 @@ TfrmAD9854::TfrmAD9854(QWidget* parent) : QWidget(parent)
     BuildGeneratorTab();
     BuildControlTab();
     BuildConfigTab();
+    BuildStatusBar();
     ArrangeWindow();
 
     ConnectHandlers();
     ConnectControlTab();
     ConnectRunControl();
+    ConnectPortChoice();
     qApp->installEventFilter(this);
 }
 
@@ -119,6 +122,7 @@ void TfrmAD9854::ReleaseHooks()
     uAD9854::OnFreq1Write = nullptr;
     uFnc::OnQueryRun = nullptr;
     uFnc::OnShowValue = nullptr;
+    uFnc::OnTransportStatus = nullptr;
 }
 
 // ---- Layout -----------------------------------------------------------------
@@ -217,6 +221,7 @@ void TfrmAD9854::BuildConfigTab()
     design::Place(edCom, 93, 15, 41, 21);
     btnReset = NewSpeedButton(tsCFG, "btnReset", "RESET AD9854", {28, 56, 133, 33});
     btnReset->setVisible(false);
+    BuildPortChoice();
 }
 
 void TfrmAD9854::ArrangeWindow()
@@ -232,6 +237,10 @@ void TfrmAD9854::ArrangeWindow()
     body->addWidget(pgMain, 1);
     body->addWidget(Panel1);
     client->addLayout(body, 1);
+    // The status bar adds to the designed client area, so the areas above it
+    // keep their designed size.
+    client->addWidget(pnStatus);
+    resize(width(), height() + pnStatus->height());
 }
 
 void TfrmAD9854::ConnectHandlers()
@@ -291,6 +300,14 @@ void TfrmAD9854::FormShow()
     uFnc::OnQueryRun = [this](bool& running) { ReportRunState(running); };
     uFnc::OnShowValue = [this](std::int32_t kind, std::int32_t value) { ShowStoredValue(kind, value); };
     btnGFreqClick();
+    // Frames can come faster than a person reads: each one only asks for a
+    // refresh, and the refreshes that pile up make one.
+    uFnc::OnTransportStatus = [this] {
+        if (!statusRefresh_->isActive())
+            statusRefresh_->start();
+    };
+    ShowComDevice();
+    ShowPortStatus();
 }
 
 void TfrmAD9854::CreateFrames()

@@ -10,6 +10,7 @@
 #include "ui/vGen.h"
 
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -18,6 +19,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 class TShape;
 
@@ -131,6 +133,13 @@ public:
     void btnTRampRateClick();
     void btnTQDACClick();
 
+    // ---- Port status line and serial device choice ------------------------
+    // They only show and store where the frames go; they send nothing.
+    void ShowPortStatus();
+    void ShowComDevice();
+    void btnRefreshPortsClick();
+    void cbSerialPortsSelect(int index);
+
     // ---- State -------------------------------------------------------------
     std::int32_t LastUnitKey = 0;
     TvGenerator* vgFreqStart = nullptr;
@@ -200,6 +209,13 @@ public:
     QLabel* Label1 = nullptr;
     QLineEdit* edCom = nullptr;
     QToolButton* btnReset = nullptr;
+    QLabel* lbComDevice = nullptr;     // the device the COM number stands for
+    QLabel* lbSerialPorts = nullptr;
+    QComboBox* cbSerialPorts = nullptr;  // the system's serial ports; item data is the device path
+    QToolButton* btnRefreshPorts = nullptr;
+    // Status bar at the bottom
+    QFrame* pnStatus = nullptr;
+    QLabel* lbPortStatus = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -213,6 +229,9 @@ private:
     void BuildGeneratorTab();
     void BuildControlTab();   // control register editor and direct register panel
     void BuildConfigTab();
+    void BuildPortChoice();  // the device line and the serial port list of the Config tab
+    void BuildStatusBar();
+    void ConnectPortChoice();
     void ConnectControlTab();
     void ConnectRunControl();
     void CreatePages();      // pgMain and its three tab sheets
@@ -234,6 +253,10 @@ private:
     void AppendLogLine(const QString& line);
 
     void ReleaseHooks();
+    void FillSerialPorts();
+    void SelectListedDevice(const std::string& device);
+
+    QTimer* statusRefresh_ = nullptr;  // one coalesced refresh of the status line after frames
 
     bool shown_ = false;
     int wheelRemainder_ = 0;     // wheel delta not yet a whole notch

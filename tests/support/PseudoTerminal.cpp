@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -49,6 +50,38 @@ std::vector<std::uint8_t> PseudoTerminal::ReadAll(int timeoutMs)
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
     return bytes;
+}
+
+std::size_t PseudoTerminal::FillOutputBuffer()
+{
+    const int flags = fcntl(slaveKeeper_, F_GETFL);
+    fcntl(slaveKeeper_, F_SETFL, flags | O_NONBLOCK);
+    const std::vector<std::uint8_t> filler(4096, 0);
+    std::size_t total = 0;
+    // The line takes bytes in blocks, so a small write can still fit where a
+    // large one does not; and the kernel makes a little room again as it
+    // passes bytes on towards the reading side. Full means: not even one byte
+    // taken for a few tries in a row.
+    std::size_t chunk = filler.size();
+    int triesWithoutRoom = 0;
+    while (triesWithoutRoom < 3) {
+        const ssize_t n = write(slaveKeeper_, filler.data(), chunk);
+        if (n > 0) {
+            total += static_cast<std::size_t>(n);
+            triesWithoutRoom = 0;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno != EAGAIN) {
+            break;
+        } else if (chunk > 1) {
+            chunk /= 2;
+        } else {
+            ++triesWithoutRoom;
+            poll(nullptr, 0, 30);
+        }
+    }
+    fcntl(slaveKeeper_, F_SETFL, flags);
+    return total;
 }
 
 std::vector<uAD9854::CommandFrame> PseudoTerminal::ReadFrames(std::size_t count, int timeoutMs)

@@ -26,6 +26,11 @@ public:
 
     int MasterFd() const { return master_; }
 
+    // Writes from the device side until the line takes no more, as if the
+    // board stopped reading: a write to the device then finds no room. Read
+    // everything (ReadAll) to make room again. Returns the bytes written.
+    std::size_t FillOutputBuffer();
+
 private:
     int master_ = -1;
     int slaveKeeper_ = -1;  // keeps the line up while the panel opens and closes it

@@ -1,0 +1,331 @@
+// The port status line at the bottom of the window and the serial device
+// choice of the Config tab, against a real pseudo-terminal and settings file.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QSerialPortInfo>
+#include <QTest>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "WindowFixture.h"
+#include "platform/ErrorDisplay.h"
+#include "platform/ProfileFile.h"
+#include "ui/DesignScale.h"
+
+namespace {
+
+constexpr int RefreshWaitMs = 3000;
+
+class PortStatusTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        uFnc::TransportStatus = {};
+    }
+
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        uFnc::TransportStatus = {};
+        uFnc::OnTransportStatus = {};
+    }
+
+    QString StatusLine() const { return window->lbPortStatus->text(); }
+
+    // Waits (bounded) until the coalesced refresh shows the text.
+    bool StatusLineBecomes(const std::string& expected) const
+    {
+        return QTest::qWaitFor([&] { return StatusLine() == QString::fromStdString(expected); }, RefreshWaitMs);
+    }
+
+    std::string BoardLine(const std::string& counts) const
+    {
+        return "COM5 = " + board.DevicePath() + " · " + counts;
+    }
+
+    void SendResetFrame() const
+    {
+        platform::RunGuarded([&] { window->btnResetClick(); });
+    }
+
+    void ExpectResetFrameArrives()
+    {
+        const std::vector<uAD9854::CommandFrame> frames = board.ReadFrames(1);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(FrameText(frames[0]), "0D 00 00 00 00 00 00 38");
+    }
+
+    std::size_t lineFilled_ = 0;  // bytes a scenario put on the line before the dropped frame
+
+    std::string StoredMapping() const
+    {
+        return platform::ReadProfileString(config.SettingsFile(), "COMPORT", "COM5", "");
+    }
+
+    // One frame through, one dropped for the cause that fail() sets up, then
+    // one through again after recover(): the line tells each in turn.
+    void ExpectDropAndRecovery(const std::function<void()>& fail, const std::string& droppedLine,
+                               const std::function<void()>& recover)
+    {
+        Start();
+        SendResetFrame();
+        ExpectResetFrameArrives();
+        ASSERT_TRUE(StatusLineBecomes(BoardLine("1 frame sent"))) << StatusLine().toStdString();
+
+        fail();
+        SendResetFrame();
+        // Nothing, or what filled the line and at most the start of the frame
+        // that found no room after it; never the whole frame.
+        const std::vector<std::uint8_t> arrived = board.ReadAll(100);
+        EXPECT_LE(arrived.size(), lineFilled_ == 0 ? 0 : lineFilled_ + 7);
+        const std::uint8_t reset[] = {0x0D, 0, 0, 0, 0, 0, 0, 0x38};
+        EXPECT_EQ(std::search(arrived.begin(), arrived.end(), std::begin(reset), std::end(reset)), arrived.end());
+        EXPECT_TRUE(StatusLineBecomes(droppedLine)) << StatusLine().toStdString();
+
+        recover();
+        SendResetFrame();
+        ExpectResetFrameArrives();
+        EXPECT_TRUE(StatusLineBecomes(BoardLine("2 frames sent, 1 dropped"))) << StatusLine().toStdString();
+        EXPECT_TRUE(CapturedErrors().empty());
+    }
+};
+
+} // namespace
+
+// ---- Status line ------------------------------------------------------------------
+
+TEST_F(PortStatusTest, StatusLineAfterStartUpNamesThePortAndSendsNothing)
+{
+    TfrmAD9854& w = Start();
+    EXPECT_EQ(StatusLine().toStdString(), BoardLine("no frame sent yet"));
+    EXPECT_TRUE(uFnc::OnTransportStatus);
+    EXPECT_TRUE(board.ReadAll(100).empty());
+
+    // Before the first frame the line follows edCom.
+    w.edCom->setText("abc");
+    EXPECT_EQ(StatusLine(), "COM 'abc' is not a valid number · no frame sent yet");
+    w.edCom->setText("1");
+    EXPECT_EQ(StatusLine(), "COM1 = /dev/ttyS0 · no frame sent yet");
+
+    window.reset();
+    EXPECT_FALSE(uFnc::OnTransportStatus);
+}
+
+TEST_F(PortStatusTest, MissingDeviceIsShownUntilFramesGoThroughAgain)
+{
+    ExpectDropAndRecovery([] { RouteComPortTo(kPort, "/nonexistent/tty"); },
+                          "COM5 = /nonexistent/tty · 1 frame sent, 1 dropped · last frame dropped: no such device — "
+                          "check the cable, or choose the device on the Config tab",
+                          [this] { RouteComPortTo(kPort, board.DevicePath()); });
+}
+
+TEST_F(PortStatusTest, BusyPortIsShownUntilFramesGoThroughAgain)
+{
+    int holder = -1;
+    ExpectDropAndRecovery(
+        [&] {
+            holder = open(board.DevicePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+            ASSERT_GE(holder, 0);
+            ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+        },
+        BoardLine("1 frame sent, 1 dropped · last frame dropped: port busy — another program holds " +
+                  board.DevicePath() + "; close it"),
+        [&] { close(holder); });
+}
+
+TEST_F(PortStatusTest, BoardThatTakesNoDataIsShownUntilFramesGoThroughAgain)
+{
+    ExpectDropAndRecovery(
+        [this] {
+            ASSERT_NE(uFnc::PortDriver, nullptr);
+            uFnc::PortDriver->OutputTimeout = 200;
+            lineFilled_ = board.FillOutputBuffer();
+            EXPECT_GT(lineFilled_, 0u);
+        },
+        BoardLine("1 frame sent, 1 dropped · last frame dropped: write timed out — the device took no data for "
+                  "4 s; check the adapter and its flow control"),
+        [] {});
+}
+
+TEST_F(PortStatusTest, FramesOnlyAskForOneLaterRefresh)
+{
+    Start();
+    const QString before = StatusLine();
+    for (int i = 0; i < 3; ++i)
+        SendResetFrame();
+    // No event has been processed yet: the hook has only scheduled a refresh.
+    EXPECT_EQ(StatusLine(), before);
+    EXPECT_EQ(board.ReadFrames(3).size(), 3u);
+    EXPECT_TRUE(StatusLineBecomes(BoardLine("3 frames sent"))) << StatusLine().toStdString();
+}
+
+TEST_F(PortStatusTest, StatusLineShowsThePortInUseAfterEdComChanges)
+{
+    TfrmAD9854& w = Start();
+    SendResetFrame();
+    ExpectResetFrameArrives();
+    w.edCom->setText("7");
+    // The port number stays until the next start; the Config tab says so.
+    EXPECT_EQ(StatusLine().toStdString(), BoardLine("1 frame sent"));
+    EXPECT_EQ(w.lbComDevice->text(), "COM7 = /dev/ttyS6, used from the next start (frames go to COM5 until then)");
+    SendResetFrame();
+    ExpectResetFrameArrives();
+}
+
+TEST_F(PortStatusTest, StatusBarLiesBelowTheDesignedAreasAndALongLineDoesNotWidenTheWindow)
+{
+    TfrmAD9854& w = Start();
+    const QFrame* bar = w.pnStatus;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->objectName(), "pnStatus");
+    EXPECT_EQ(w.lbPortStatus->objectName(), "lbPortStatus");
+    EXPECT_EQ(w.lbPortStatus->parentWidget(), bar);
+    EXPECT_EQ(bar->geometry().bottom(), w.rect().bottom());
+    EXPECT_EQ(bar->width(), w.width());
+    EXPECT_GT(bar->geometry().top(), w.pgMain->geometry().bottom());
+    EXPECT_GT(bar->geometry().top(), w.Panel1->geometry().bottom());
+    EXPECT_EQ(w.pgMain->height(), design::Px(624) - design::Px(40));
+    EXPECT_EQ(w.Panel1->height(), w.pgMain->height());
+
+    const int width = w.width();
+    uFnc::TransportStatus.FramesDropped = 1;
+    uFnc::TransportStatus.LastError = TPortError::Busy;
+    uFnc::TransportStatus.Device = "/dev/serial/by-id/" + std::string(400, 'x');
+    w.ShowPortStatus();
+    QApplication::processEvents();
+    EXPECT_EQ(w.width(), width);
+    EXPECT_LE(w.layout()->minimumSize().width(), width);
+    EXPECT_EQ(w.lbPortStatus->toolTip(), StatusLine());
+}
+
+// ---- Device choice ----------------------------------------------------------------
+
+TEST_F(PortStatusTest, DeviceListHoldsTheSystemsSerialPortsAfterAPrompt)
+{
+    TfrmAD9854& w = Start();
+    QStringList expected;
+    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
+        expected << port.systemLocation();
+
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        SCOPED_TRACE(refresh);
+        QComboBox* list = w.cbSerialPorts;
+        ASSERT_EQ(list->count(), expected.size() + 1);
+        EXPECT_EQ(list->itemText(0), "Choose a serial port…");
+        EXPECT_TRUE(list->itemData(0).toString().isEmpty());
+        for (int i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(list->itemData(i + 1).toString(), expected[i]);
+            EXPECT_TRUE(list->itemText(i + 1).startsWith(expected[i]));
+        }
+        w.btnRefreshPorts->click();
+    }
+    EXPECT_EQ(w.btnRefreshPorts->text(), "Refresh");
+    EXPECT_EQ(w.btnRefreshPorts->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(board.ReadAll(100).empty());
+}
+
+TEST_F(PortStatusTest, ChosenDeviceIsStoredForTheComNumberAndTakesTheNextFrame)
+{
+    RouteComPortTo(kPort, "/nonexistent/tty");
+    TfrmAD9854& w = Start();
+    EXPECT_EQ(w.lbComDevice->text(), "COM5 = /nonexistent/tty");
+    SendResetFrame();  // dropped: the port object now exists with COM5
+    ASSERT_NE(uFnc::PortDriver, nullptr);
+
+    QComboBox* list = w.cbSerialPorts;
+    list->addItem("pseudo-terminal", QString::fromStdString(board.DevicePath()));
+    const int index = list->count() - 1;
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+
+    EXPECT_EQ(StoredMapping(), board.DevicePath());
+    EXPECT_EQ(w.lbComDevice->text().toStdString(), "COM5 = " + board.DevicePath());
+    EXPECT_EQ(list->currentIndex(), index);
+    SendResetFrame();
+    ExpectResetFrameArrives();
+    EXPECT_TRUE(StatusLineBecomes(BoardLine("1 frame sent, 1 dropped"))) << StatusLine().toStdString();
+
+    // The prompt stores nothing.
+    list->setCurrentIndex(0);
+    emit list->activated(0);
+    EXPECT_EQ(StoredMapping(), board.DevicePath());
+    EXPECT_TRUE(CapturedErrors().empty());
+}
+
+TEST_F(PortStatusTest, ChoiceThatCannotBeStoredSaysWhy)
+{
+    TfrmAD9854& w = Start();
+    QComboBox* list = w.cbSerialPorts;
+    list->addItem("elsewhere", "/dev/ttyUSB7");
+    const int index = list->count() - 1;
+
+    w.edCom->setText("abc");
+    EXPECT_EQ(w.lbComDevice->text(), "COM 'abc' is not a valid number");
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+    EXPECT_EQ(StoredMapping(), board.DevicePath());
+    EXPECT_EQ(w.lbComDevice->text(), "COM 'abc' is not a valid number: the chosen device was not stored");
+    EXPECT_EQ(list->currentIndex(), 0);
+    EXPECT_TRUE(CapturedErrors().empty());
+    EXPECT_EQ(w.edCom->text(), "abc");
+
+    // A settings folder that cannot be written: the error is shown, nothing else changes.
+    w.edCom->setText("5");
+    const std::filesystem::path folder = std::filesystem::path(config.SettingsFile()).parent_path();
+    std::filesystem::remove_all(folder);
+    std::ofstream(folder) << "not a folder";
+    emit list->activated(index);
+    ASSERT_EQ(CapturedErrors().size(), 1u);
+    EXPECT_EQ(CapturedErrors()[0].rfind("Unable to write to ", 0), 0u) << CapturedErrors()[0];
+    EXPECT_TRUE(board.ReadAll(100).empty());
+}
+
+TEST_F(PortStatusTest, ConfigTabKeepsItsDesignedControlsAndClipsNothing)
+{
+    TfrmAD9854& w = Start();
+    ShowPage(w.tsCFG);
+    SendResetFrame();
+    w.edCom->setText("7");  // the longest device line: a port in use under another number
+    ASSERT_TRUE(w.lbComDevice->text().contains("next start"));
+
+    EXPECT_EQ(w.Label1->pos(), QPoint(design::Px(27), design::Px(19)));
+    EXPECT_EQ(w.edCom->geometry(), QRect(design::Px(93), design::Px(15), design::Px(41), design::Px(21)));
+    EXPECT_EQ(w.btnReset->geometry(), QRect(design::Px(28), design::Px(56), design::Px(133), design::Px(33)));
+    EXPECT_TRUE(w.btnReset->isHidden());
+
+    const QRect tab = w.tsCFG->rect();
+    QList<QWidget*> shown;
+    for (QWidget* child : w.tsCFG->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isHidden())
+            shown << child;
+    for (QWidget* control : shown) {
+        const std::string name = control->objectName().toStdString();
+        EXPECT_TRUE(tab.contains(control->geometry())) << name;
+        if (auto* label = qobject_cast<QLabel*>(control); label && label->wordWrap())
+            EXPECT_LE(label->heightForWidth(label->width()), label->height()) << name;
+        else if (auto* list = qobject_cast<QComboBox*>(control))  // long entries are cut by design
+            EXPECT_LT(list->fontMetrics().horizontalAdvance(list->itemText(0)), list->width() / 2) << name;
+        else if (qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control)) {
+            EXPECT_LE(control->sizeHint().width(), control->width()) << name;
+        }
+        for (QWidget* other : shown) {
+            if (other != control) {
+                EXPECT_FALSE(control->geometry().intersects(other->geometry()))
+                    << name << " and " << other->objectName().toStdString();
+            }
+        }
+    }
+    // Not even over the hidden reset button.
+    const QWidget* const added[] = {w.lbComDevice, w.lbSerialPorts, w.cbSerialPorts, w.btnRefreshPorts};
+    for (const QWidget* control : added)
+        EXPECT_FALSE(control->geometry().intersects(w.btnReset->geometry())) << control->objectName().toStdString();
+}

@@ -1,0 +1,191 @@
+// The port status line at the bottom of the window and the choice of the
+// serial device on the Config tab. Frames leave exactly as before: these parts
+// only show where they go and what became of them, and store the device a COM
+// number stands for.
+#include "ui/fAD9854.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSerialPortInfo>
+#include <QStringList>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <optional>
+
+#include "logic/uCfg.h"
+#include "logic/uFnc.h"
+#include "platform/CommPortDriver.h"
+#include "platform/ErrorDisplay.h"
+#include "platform/ProfileFile.h"
+#include "ui/DesignScale.h"
+#include "ui/ElidedLabel.h"
+#include "ui/PortStatus.h"
+#include "ui/WindowParts.h"
+
+using namespace windowparts;
+
+namespace {
+
+// A sweep sends a frame every few milliseconds; the line follows at this pace.
+constexpr int StatusRefreshMs = 100;
+constexpr int StatusBarHeight = 18;  // designed pixels
+
+const char* const ChoosePortPrompt = "Choose a serial port…";
+const char* const MappingHint =
+    "The chosen device is stored for the COM number as [COMPORT] COM<n> in AD9854.INI. "
+    "The panel reads it each time it opens the port, so it is used from the next frame.";
+
+QString ToQString(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// "/dev/ttyUSB0 — FT232R USB UART, FTDI": the path and what the system knows of it.
+QString PortCaption(const QSerialPortInfo& port)
+{
+    QStringList about;
+    for (const QString& part : {port.description(), port.manufacturer()})
+        if (!part.isEmpty() && !about.contains(part))
+            about << part;
+    QString caption = port.systemLocation();
+    if (!about.isEmpty())
+        caption += QString::fromUtf8(" — ") + about.join(", ");
+    return caption;
+}
+
+// The device a COM number text stands for now; empty when it is no number.
+std::string DeviceOfText(const std::string& comText)
+{
+    const std::optional<unsigned> number = portstatus::ComNumber(comText);
+    return number ? LinuxDeviceName(*number, uCfg::SettingsFilePath()) : std::string();
+}
+
+std::optional<unsigned> NumberInUse()
+{
+    if (!uFnc::PortDriver)
+        return std::nullopt;
+    return uFnc::PortDriver->ComPort + 1u;
+}
+
+} // namespace
+
+// ---- Layout ---------------------------------------------------------------------
+
+void TfrmAD9854::BuildPortChoice()
+{
+    // Room for two lines: a long device path, or the note that the number is
+    // used from the next start.
+    lbComDevice = new QLabel(tsCFG);
+    lbComDevice->setObjectName("lbComDevice");
+    lbComDevice->setWordWrap(true);
+    lbComDevice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lbComDevice->setToolTip(QString::fromUtf8(MappingHint));
+    design::Place(lbComDevice, 142, 19, 550, 34);
+
+    // Below the place of the hidden reset button.
+    lbSerialPorts = NewLabel(tsCFG, "lbSerialPorts", "DEVICE", 27, 104);
+    cbSerialPorts = new QComboBox(tsCFG);
+    cbSerialPorts->setObjectName("cbSerialPorts");
+    cbSerialPorts->setToolTip(QString::fromUtf8(MappingHint));
+    design::Place(cbSerialPorts, 93, 100, 330, 21);
+    btnRefreshPorts = NewSpeedButton(tsCFG, "btnRefreshPorts", "Refresh", {429, 100, 60, 21});
+    FillSerialPorts();
+}
+
+void TfrmAD9854::BuildStatusBar()
+{
+    pnStatus = NewPanel(this, "pnStatus", Bevel::Raised);
+    pnStatus->setFixedHeight(design::Px(StatusBarHeight));
+    lbPortStatus = new TElidedLabel(pnStatus);
+    lbPortStatus->setObjectName("lbPortStatus");
+    auto* bar = new QHBoxLayout(pnStatus);
+    bar->setContentsMargins(design::Px(6), 0, design::Px(6), 0);
+    bar->addWidget(lbPortStatus);
+
+    statusRefresh_ = new QTimer(this);
+    statusRefresh_->setSingleShot(true);
+    statusRefresh_->setInterval(StatusRefreshMs);
+}
+
+void TfrmAD9854::ConnectPortChoice()
+{
+    const auto guarded = [this](void (TfrmAD9854::*handler)()) {
+        return [this, handler] { platform::RunGuarded([&] { (this->*handler)(); }); };
+    };
+    connect(statusRefresh_, &QTimer::timeout, this, guarded(&TfrmAD9854::ShowPortStatus));
+    connect(edCom, &QLineEdit::textChanged, this, guarded(&TfrmAD9854::ShowComDevice));
+    connect(edCom, &QLineEdit::textChanged, this, guarded(&TfrmAD9854::ShowPortStatus));
+    ConnectClick(btnRefreshPorts, this, &TfrmAD9854::btnRefreshPortsClick);
+    connect(cbSerialPorts, &QComboBox::activated, this,
+            [this](int index) { platform::RunGuarded([&] { cbSerialPortsSelect(index); }); });
+}
+
+// ---- Status line ------------------------------------------------------------------
+
+void TfrmAD9854::ShowPortStatus()
+{
+    std::string comText;
+    std::string device;
+    if (uFnc::PortDriver) {
+        // Its number stays until the next start, whatever edCom says now.
+        comText = std::to_string(uFnc::PortDriver->ComPort + 1u);
+        device = uFnc::PortDriver->DeviceName();
+    } else {
+        comText = edCom->text().toStdString();
+        device = DeviceOfText(comText);
+    }
+    const QString text = ToQString(portstatus::StatusText(comText, device, uFnc::TransportStatus));
+    lbPortStatus->setText(text);
+    lbPortStatus->setToolTip(text);  // the whole text where the line is too narrow
+}
+
+// ---- Device choice ------------------------------------------------------------------
+
+void TfrmAD9854::ShowComDevice()
+{
+    const std::string comText = edCom->text().toStdString();
+    const std::string device = DeviceOfText(comText);
+    lbComDevice->setText(ToQString(portstatus::ComDeviceText(comText, device, NumberInUse())));
+    SelectListedDevice(device);
+}
+
+void TfrmAD9854::FillSerialPorts()
+{
+    cbSerialPorts->clear();
+    cbSerialPorts->addItem(QString::fromUtf8(ChoosePortPrompt));
+    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
+        cbSerialPorts->addItem(PortCaption(port), port.systemLocation());
+}
+
+// Shows the listed port the COM number stands for, or the prompt.
+void TfrmAD9854::SelectListedDevice(const std::string& device)
+{
+    const int index = device.empty() ? 0 : cbSerialPorts->findData(ToQString(device));
+    cbSerialPorts->setCurrentIndex(std::max(index, 0));
+}
+
+void TfrmAD9854::btnRefreshPortsClick()
+{
+    FillSerialPorts();
+    ShowComDevice();
+}
+
+void TfrmAD9854::cbSerialPortsSelect(int index)
+{
+    const std::string device = cbSerialPorts->itemData(index).toString().toStdString();
+    if (device.empty())
+        return;  // the prompt
+    const std::string comText = edCom->text().toStdString();
+    const std::optional<unsigned> number = portstatus::ComNumber(comText);
+    if (!number) {
+        ShowComDevice();  // back to the prompt: nothing was stored
+        lbComDevice->setText(ToQString(portstatus::PortText(comText, {}) + ": the chosen device was not stored"));
+        return;
+    }
+    platform::WriteProfileString(uCfg::SettingsFilePath(), "COMPORT", "COM" + std::to_string(*number), device);
+    ShowComDevice();
+    ShowPortStatus();
+}
