@@ -21,6 +21,7 @@
 #include "logic/uAD9854.h"
 #include "logic/uFnc.h"
 #include "tests/support/CapturedErrors.h"
+#include "tests/support/SharedState.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/TempConfigHome.h"
 #include "ui/fAD9854.h"
@@ -46,25 +47,6 @@ std::string ControlFrame(const std::string& fourBytes)
     return Frame("07 " + fourBytes + " 00 00");
 }
 
-void ResetGlobalState()
-{
-    uFnc::Initialize();
-    uFnc::PortDriver.reset();
-    uFnc::OnNeedPort = nullptr;
-    uFnc::OnEntryChanged = nullptr;
-    uFnc::OnShowValue = nullptr;
-    uFnc::OnValueStored = nullptr;
-    uFnc::OnRunFrequency = nullptr;
-    uFnc::OnQueryRun = nullptr;
-    uFnc::GeneratorValues = {};
-    uFnc::PageMode = uFnc::pmGenerator;
-    uFnc::SelectedKind = 0;
-    uFnc::EntryText.clear();
-    uFnc::WorkValue = 0;
-    uAD9854::OnFreq1Write = nullptr;
-    uAD9854::RelayState = 0;
-    CapturedErrors().clear();
-}
 
 const std::set<int> EditableBits = {26, 25, 24, 15, 14, 13, 12, 6, 5, 4};
 
@@ -72,7 +54,7 @@ class ControlTabTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetGlobalState();
+        ResetSharedState();
         RouteComPortTo(5, board_.DevicePath());
         window_ = std::make_unique<TfrmAD9854>();
         window_->show();  // the first show runs FormShow
@@ -83,7 +65,7 @@ protected:
     void TearDown() override
     {
         window_.reset();
-        ResetGlobalState();
+        ResetSharedState();
     }
 
     template <class Control>

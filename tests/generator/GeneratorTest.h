@@ -10,7 +10,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Start values for every variable, empty hooks, fresh register image.
+    // Start values for every variable, empty hooks, fresh register image, and
+    // no transport: the loop tests record frames themselves.
     static void ResetToStartState();
 
 private:

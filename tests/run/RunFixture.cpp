@@ -8,6 +8,7 @@
 #include "logic/uFnc.h"
 #include "platform/MessageLoop.h"
 #include "tests/support/CapturedErrors.h"
+#include "tests/support/SharedState.h"
 #include "ui/Shape.h"
 
 namespace {
@@ -16,25 +17,6 @@ namespace {
 // fails the test instead of hanging it.
 constexpr int MaxPumpCalls = 500;
 
-void ResetSharedState()
-{
-    uFnc::PortDriver.reset();
-    uFnc::GeneratorValues = {};
-    uFnc::PageMode = uFnc::pmGenerator;
-    uFnc::SelectedKind = 0;
-    uFnc::EntryText.clear();
-    uFnc::WorkValue = 0;
-    uFnc::OnNeedPort = nullptr;
-    uFnc::OnEntryChanged = nullptr;
-    uFnc::OnShowValue = nullptr;
-    uFnc::OnValueStored = nullptr;
-    uFnc::OnRunFrequency = nullptr;
-    uFnc::OnQueryRun = nullptr;
-    uAD9854::OnFreq1Write = nullptr;
-    uAD9854::RelayState = 0;
-    uFnc::Initialize();
-    CapturedErrors().clear();
-}
 
 } // namespace
 

@@ -48,7 +48,7 @@ TEST_F(WindowTest, KeySequencesStoreTheirValueAndShowItInTheValuesFrame)
     };
     for (const KeypadCase& c : cases) {
         SCOPED_TRACE(c.title);
-        ResetGeneratorModule();
+        ResetSharedState();
         TfrmAD9854& w = Start();
         uFnc::GeneratorValues = kStart;
         for (const char* name : c.clicks)

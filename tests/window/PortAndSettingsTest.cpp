@@ -71,7 +71,7 @@ TEST_F(WindowTest, SettingsAreSavedAtCloseAndLoadedAtTheNextStart)
         EXPECT_NE(saved.find(line), std::string::npos) << line << "\n" << saved;
 
     window.reset();
-    ResetGeneratorModule();
+    ResetSharedState();
     TfrmAD9854& next = Start();
     EXPECT_EQ(next.edCom->text(), "7");
     const std::int32_t expected[] = {125000, 4096, 4096, 1000000, 1000, -5};

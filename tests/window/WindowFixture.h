@@ -16,28 +16,11 @@
 #include "logic/uAD9854.h"
 #include "logic/uFnc.h"
 #include "tests/support/CapturedErrors.h"
+#include "tests/support/SharedState.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/TempConfigHome.h"
 #include "ui/fAD9854.h"
 
-inline void ResetGeneratorModule()
-{
-    uFnc::Initialize();
-    uFnc::PortDriver.reset();
-    uFnc::GeneratorValues = {};
-    uFnc::EntryText.clear();
-    uFnc::WorkValue = 0;
-    uFnc::PageMode = uFnc::pmGenerator;
-    uFnc::SelectedKind = 0;
-    uFnc::OnNeedPort = {};
-    uFnc::OnEntryChanged = {};
-    uFnc::OnShowValue = {};
-    uFnc::OnValueStored = {};
-    uFnc::OnRunFrequency = {};
-    uFnc::OnQueryRun = {};
-    uAD9854::OnFreq1Write = {};
-    uAD9854::RelayState = 0;
-}
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -45,15 +28,14 @@ protected:
 
     void SetUp() override
     {
-        ResetGeneratorModule();
-        CapturedErrors().clear();
+        ResetSharedState();
         RouteComPortTo(kPort, board.DevicePath());
     }
 
     void TearDown() override
     {
         window.reset();
-        ResetGeneratorModule();
+        ResetSharedState();
     }
 
     // Creates the window and shows it, which runs its start-up.

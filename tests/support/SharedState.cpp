@@ -1,0 +1,27 @@
+#include "tests/support/SharedState.h"
+
+#include "logic/uAD9854.h"
+#include "logic/uFnc.h"
+#include "tests/support/CapturedErrors.h"
+
+void ResetSharedState()
+{
+    uFnc::PortDriver.reset();
+    uFnc::TransportStatus = {};
+    uFnc::GeneratorValues = {};
+    uFnc::PageMode = uFnc::pmGenerator;
+    uFnc::SelectedKind = 0;
+    uFnc::EntryText.clear();
+    uFnc::WorkValue = 0;
+    uFnc::OnNeedPort = nullptr;
+    uFnc::OnEntryChanged = nullptr;
+    uFnc::OnShowValue = nullptr;
+    uFnc::OnValueStored = nullptr;
+    uFnc::OnRunFrequency = nullptr;
+    uFnc::OnQueryRun = nullptr;
+    uFnc::OnTransportStatus = nullptr;
+    uAD9854::OnFreq1Write = nullptr;
+    uAD9854::RelayState = 0;
+    uFnc::Initialize();
+    CapturedErrors().clear();
+}
