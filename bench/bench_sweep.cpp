@@ -5,8 +5,6 @@
 // At 9600 baud two 8-byte frames take 16.7 ms, which limits a real line to 60
 // steps per second; the figure here shows how far below that limit the
 // software's own cost per step stays.
-#include <poll.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -24,21 +22,6 @@ namespace {
 constexpr int Steps = 5000;
 constexpr int FramesPerStep = 2;
 constexpr double LineStepsPerSecond = 9600.0 / (10.0 * 8.0 * FramesPerStep);
-
-// Reads everything that reaches the board until told to stop; returns the byte count.
-std::size_t Drain(int fd, const std::atomic<bool>& stop)
-{
-    std::size_t total = 0;
-    char buffer[4096];
-    while (!stop) {
-        pollfd pfd{fd, POLLIN, 0};
-        if (poll(&pfd, 1, 20) > 0 && (pfd.revents & POLLIN)) {
-            const ssize_t n = read(fd, buffer, sizeof buffer);
-            total += n > 0 ? static_cast<std::size_t>(n) : 0;
-        }
-    }
-    return total;
-}
 
 // The window's side, reduced to what the sweep needs: the port, the run state
 // (running until Steps FTW1 writes are done) and the relay frame before each.
@@ -69,7 +52,7 @@ int main()
 
     std::atomic<bool> stop{false};
     std::size_t received = 0;
-    std::thread reader([&] { received = Drain(board.MasterFd(), stop); });
+    std::thread reader([&] { received = board.Drain(stop); });
 
     const auto start = std::chrono::steady_clock::now();
     uFnc::RunSweep();

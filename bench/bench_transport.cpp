@@ -2,8 +2,6 @@
 // configure, write 8 bytes, close) against the time the frame needs on the
 // line at 9600 baud. A pseudo-terminal stands in for the board; a reader
 // thread drains it so the writer never waits for room.
-#include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,21 +19,6 @@ namespace {
 
 constexpr int Frames = 5000;
 constexpr double LineTimeMs = 80.0 * 1000.0 / 9600.0; // 8 bytes of 10 bits each
-
-// Reads everything that reaches the board until told to stop; returns the byte count.
-std::size_t Drain(int fd, const std::atomic<bool>& stop)
-{
-    std::size_t total = 0;
-    char buffer[4096];
-    while (!stop) {
-        pollfd pfd{fd, POLLIN, 0};
-        if (poll(&pfd, 1, 20) > 0 && (pfd.revents & POLLIN)) {
-            const ssize_t n = read(fd, buffer, sizeof buffer);
-            total += n > 0 ? static_cast<std::size_t>(n) : 0;
-        }
-    }
-    return total;
-}
 
 double Percentile(const std::vector<double>& sorted, double fraction)
 {
@@ -55,7 +38,7 @@ int main()
 
     std::atomic<bool> stop{false};
     std::size_t received = 0;
-    std::thread reader([&] { received = Drain(board.MasterFd(), stop); });
+    std::thread reader([&] { received = board.Drain(stop); });
 
     std::vector<double> costs;
     costs.reserve(Frames);

@@ -121,6 +121,20 @@ std::vector<uAD9854::CommandFrame> PseudoTerminal::ReadAvailableFrames(int timeo
     return frames;
 }
 
+std::size_t PseudoTerminal::Drain(const std::atomic<bool>& stop)
+{
+    std::size_t total = 0;
+    std::uint8_t buffer[4096];
+    while (!stop) {
+        pollfd pfd{master_, POLLIN, 0};
+        if (poll(&pfd, 1, 20) > 0 && (pfd.revents & POLLIN)) {
+            const ssize_t n = read(master_, buffer, sizeof buffer);
+            total += n > 0 ? static_cast<std::size_t>(n) : 0;
+        }
+    }
+    return total;
+}
+
 void RouteComPortTo(unsigned number, const std::string& devicePath)
 {
     platform::WriteProfileString(uCfg::SettingsFilePath(), "COMPORT", "COM" + std::to_string(number), devicePath);

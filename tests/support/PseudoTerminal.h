@@ -1,6 +1,8 @@
 #pragma once
 // A pseudo-terminal standing in for the generator board: the panel writes to
 // the device path, the test reads from the master side what really left the port.
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,7 +26,10 @@ public:
     // Complete frames of everything that arrived so far (short wait).
     std::vector<uAD9854::CommandFrame> ReadAvailableFrames(int timeoutMs = 150);
 
-    int MasterFd() const { return master_; }
+    // Reads and discards everything that arrives until stop is set, for a
+    // reader thread of a benchmark; returns the byte count.
+    std::size_t Drain(const std::atomic<bool>& stop);
+
 
     // Writes from the device side until the line takes no more, as if the
     // board stopped reading: a write to the device then finds no room. Read
