@@ -1,10 +1,13 @@
 #include "platform/MessageLoop.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
+#include <QEvent>
+#include <QPointer>
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
+#include <memory>
 #include <thread>
 
 namespace platform {
@@ -16,14 +19,83 @@ using Clock = std::chrono::steady_clock;
 // Short enough that repaints and timers stay smooth during a long dwell.
 constexpr std::chrono::milliseconds PaintSlice{5};
 
-// Keeps the window painted while holding back clicks and keys, which the
-// caller handles at its next ProcessMessages.
-void PaintUntil(Clock::time_point deadline)
+bool IsUserInput(QEvent::Type type)
 {
-    for (Clock::time_point now = Clock::now(); now < deadline; now = Clock::now()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        std::this_thread::sleep_until(std::min(deadline, Clock::now() + PaintSlice));
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        return true;
+    default:
+        return false;
     }
+}
+
+// Holds back the user's input while a wait keeps the window painted, and hands
+// it on, in order, at the next ProcessMessages. Input is caught where it enters
+// a window, before any widget sees it; everything else (paints, the window
+// manager's pings, timers) goes on during the wait, so the window never looks
+// frozen. Qt's own ExcludeUserInputEvents is not used: with the GLib event
+// dispatcher the input it holds back is not delivered again until more input
+// arrives, which would leave a STOP click unanswered.
+class InputHold : public QObject {
+public:
+    explicit InputHold(QCoreApplication& application) : QObject(&application)
+    {
+        application.installEventFilter(this);
+    }
+
+    void Hold(bool on) { holding_ = on; }
+
+    // Delivers the held input one event at a time: a handler that runs a
+    // nested loop goes on with the same queue, so the order stays as typed.
+    void Release()
+    {
+        while (!held_.empty()) {
+            HeldEvent next = std::move(held_.front());
+            held_.pop_front();
+            if (next.target)
+                QCoreApplication::sendEvent(next.target, next.event.get());
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!holding_ || !watched->isWindowType() || !IsUserInput(event->type()))
+            return false;
+        held_.push_back({watched, std::unique_ptr<QEvent>(event->clone())});
+        return true;
+    }
+
+private:
+    struct HeldEvent {
+        QPointer<QObject> target;
+        std::unique_ptr<QEvent> event;
+    };
+
+    bool holding_ = false;
+    std::deque<HeldEvent> held_;
+};
+
+// One hold for the application's lifetime, created on first use.
+InputHold* HoldOf(QCoreApplication* application)
+{
+    static QPointer<InputHold> hold;
+    if (!hold || hold->parent() != application)
+        hold = new InputHold(*application);
+    return hold;
 }
 
 void DefaultWait(int ms)
@@ -31,16 +103,27 @@ void DefaultWait(int ms)
     if (ms <= 0)
         return;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
-    if (QCoreApplication::instance())
-        PaintUntil(deadline);
-    else
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) {
         std::this_thread::sleep_until(deadline);
+        return;
+    }
+    InputHold* hold = HoldOf(application);
+    hold->Hold(true);
+    for (Clock::time_point now = Clock::now(); now < deadline; now = Clock::now()) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_until(std::min(deadline, Clock::now() + PaintSlice));
+    }
+    hold->Hold(false);
 }
 
 void DefaultProcessMessages()
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    HoldOf(application)->Release();
+    QCoreApplication::processEvents();
 }
 
 } // namespace

@@ -3,7 +3,12 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QObject>
+#include <QWindow>
+
+#include <vector>
 
 #include "platform/MessageLoop.h"
 
@@ -55,6 +60,55 @@ TEST(MessageLoop, WaitKeepsHandlingEventsOtherThanUserInput)
     PostUserEvent(counter);
     platform::Wait(20);
     EXPECT_EQ(counter.Count, 1);
+}
+
+// A window that notes the user input it receives.
+class InputRecorder : public QWindow {
+public:
+    std::vector<QEvent::Type> Seen;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::KeyPress:
+            Seen.push_back(event->type());
+            return true;
+        default:
+            return QWindow::event(event);
+        }
+    }
+};
+
+void PostClickAndKey(QWindow& window)
+{
+    const QPointF at(3, 3);
+    QCoreApplication::postEvent(
+        &window, new QMouseEvent(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        &window, new QMouseEvent(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+// Clicks and keys made while a loop waits are handled at its next message
+// step, in the order they came, not during the wait.
+TEST(MessageLoop, WaitHoldsUserInputUntilTheNextProcessMessages)
+{
+    InputRecorder window;
+    PostClickAndKey(window);
+    platform::Wait(20);
+    EXPECT_TRUE(window.Seen.empty());
+    platform::ProcessMessages();
+    const std::vector<QEvent::Type> inOrder{QEvent::MouseButtonPress, QEvent::KeyPress, QEvent::MouseButtonRelease};
+    EXPECT_EQ(window.Seen, inOrder);
+
+    // Outside a wait input goes straight through.
+    window.Seen.clear();
+    PostClickAndKey(window);
+    platform::ProcessMessages();
+    EXPECT_EQ(window.Seen, inOrder);
 }
 
 } // namespace
