@@ -75,13 +75,12 @@ std::optional<std::uint64_t> Magnitude(std::string_view digits, unsigned base, s
 
 } // namespace
 
-// Decimal text must lie within -2147483648 ... 2147483647. Hexadecimal text is
-// a 32-bit pattern: anything up to $FFFFFFFF is accepted, so $FFFFFFFF is -1
-// and $80000000 is -2147483648, and a minus sign negates that pattern.
+// Decimal or hexadecimal, the value must lie within -2147483648 ... 2147483647:
+// $7FFFFFFF and -$80000000 convert, $80000000 and $FFFFFFFF do not.
 bool TryStrToInt(const std::string& text, std::int32_t& value)
 {
     const TNumberText number = SplitNumber(text);
-    const std::uint64_t limit = number.base == 16 ? 0xFFFFFFFFu : (number.negative ? 0x80000000u : 0x7FFFFFFFu);
+    const std::uint64_t limit = number.negative ? 0x80000000u : 0x7FFFFFFFu;
     const auto magnitude = Magnitude(number.digits, number.base, limit);
     if (!magnitude)
         return false;

@@ -46,20 +46,18 @@ TEST(StrToInt, AcceptsDecimalAndHexadecimal)
     }
 }
 
-// Hexadecimal text is a 32-bit pattern: up to $FFFFFFFF is accepted and read
-// as the signed value with those bits, and a minus sign negates that value.
-TEST(StrToInt, HexadecimalIsABitPatternUpToFFFFFFFF)
+// Hexadecimal text has the same signed 32-bit range as decimal text.
+TEST(StrToInt, HexadecimalMustFitTheSigned32BitRange)
 {
     const TValidCase cases[] = {
-        {"$80000000", INT32_MIN},
-        {"$FFFFFFFF", -1},
-        {"0xFFFFFFFE", -2},
-        {"-$FFFFFFFF", 1},
+        {"$7FFFFFFF", INT32_MAX},
         {"-$80000000", INT32_MIN},
+        {"-0x7fffffff", -INT32_MAX},
     };
     for (const TValidCase& c : cases)
         EXPECT_EQ(platform::StrToInt(c.Text), c.Value) << "'" << c.Text << "'";
-    EXPECT_THROW(platform::StrToInt("$100000000"), platform::EConvertError);
+    for (const char* tooLarge : {"$80000000", "$FFFFFFFF", "-$80000001", "-$FFFFFFFF", "$100000000"})
+        EXPECT_THROW(platform::StrToInt(tooLarge), platform::EConvertError) << tooLarge;
 }
 
 TEST(StrToInt, RejectsEverythingElseWithTheTextInTheMessage)
