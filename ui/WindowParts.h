@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 #include "platform/ErrorDisplay.h"
@@ -102,6 +103,22 @@ void ConnectChecked(QRadioButton* button, Window* window, void (Window::*handler
         if (checked)
             platform::RunGuarded([&] { (window->*handler)(); });
     });
+}
+
+// Changes a box's state by code the way a click would: its handler runs when
+// the state really changes. The handler is called here instead of through the
+// signal, so an error in it ends the code that made the change and is shown
+// once, by that code's own handler.
+template <class Window>
+void SetCheckedByCode(QAbstractButton* box, bool checked, Window* window, void (Window::*handler)())
+{
+    if (box->isChecked() == checked)
+        return;
+    {
+        const QSignalBlocker quiet(box);
+        box->setChecked(checked);
+    }
+    (window->*handler)();
 }
 
 } // namespace windowparts

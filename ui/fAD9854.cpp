@@ -38,16 +38,17 @@ const QColor kGreyText(128, 128, 128);
 
 // Each digit-wheel frame, its host panel and what it shows; in creation order.
 struct FrameHost {
+    const char* name;
     TvGenerator* TfrmAD9854::*frame;
     QFrame* TfrmAD9854::*host;
     TFrameKind kind;
 };
 constexpr FrameHost kFrameHosts[] = {
-    {&TfrmAD9854::vgFreqStart, &TfrmAD9854::pnGenFR, fkFreqStart},
-    {&TfrmAD9854::vgAmplI, &TfrmAD9854::pnAmpI, fkAmplI},
-    {&TfrmAD9854::vgAmplQ, &TfrmAD9854::pnAmpQ, fkAmplQ},
-    {&TfrmAD9854::vgFreqStop, &TfrmAD9854::pnSweeoStopFR, fkFreqStop},
-    {&TfrmAD9854::vgFreqStep, &TfrmAD9854::pnSeepStep, fkFreqStep},
+    {"vgFreqStart", &TfrmAD9854::vgFreqStart, &TfrmAD9854::pnGenFR, fkFreqStart},
+    {"vgAmplI", &TfrmAD9854::vgAmplI, &TfrmAD9854::pnAmpI, fkAmplI},
+    {"vgAmplQ", &TfrmAD9854::vgAmplQ, &TfrmAD9854::pnAmpQ, fkAmplQ},
+    {"vgFreqStop", &TfrmAD9854::vgFreqStop, &TfrmAD9854::pnSweeoStopFR, fkFreqStop},
+    {"vgFreqStep", &TfrmAD9854::vgFreqStep, &TfrmAD9854::pnSeepStep, fkFreqStep},
 };
 
 // Settings entries of the generator values, in load and save order.
@@ -315,6 +316,7 @@ void TfrmAD9854::CreateFrames()
     for (const FrameHost& entry : kFrameHosts) {
         QFrame* host = this->*entry.host;
         auto* frame = new TvGenerator();
+        frame->setObjectName(entry.name);
         frame->setParent(host);
         auto* fill = new QVBoxLayout(host);
         fill->setContentsMargins(0, 0, 0, 0);

@@ -70,7 +70,7 @@ bool TfrmAD9854::CanRun() const
 void TfrmAD9854::rbRunClick()
 {
     if (!CanRun()) {
-        rbStop->setChecked(true);  // runs the whole STOP sequence
+        windowparts::SetCheckedByCode(rbStop, true, this, &TfrmAD9854::rbStopClick);  // the whole STOP sequence
         return;
     }
     chb[KeyingEnableBit]->setChecked(chkAMP->isChecked());
@@ -129,7 +129,8 @@ void TfrmAD9854::RelayAutoSwitch()
     if (!rbRun->isChecked())
         return;
     // A change of the box sends the new state through chkReleOnClick first.
-    chkReleOn->setChecked(uFnc::GeneratorValues.FreqStart < RelayThresholdHz);
+    windowparts::SetCheckedByCode(chkReleOn, uFnc::GeneratorValues.FreqStart < RelayThresholdHz, this,
+                                  &TfrmAD9854::chkReleOnClick);
     SendRelayStateOf(*chkReleOn);
 }
 
@@ -153,5 +154,5 @@ void TfrmAD9854::CheckSweepStart(std::int32_t& value)
 {
     // A start above the stop frequency would fail the next RUN: leave sweep mode.
     if (chkSweepMode->isChecked() && uFnc::GeneratorValues.FreqStop < value)
-        chkSweepMode->setChecked(false);
+        windowparts::SetCheckedByCode(chkSweepMode, false, this, &TfrmAD9854::chkSweepModeClick);
 }

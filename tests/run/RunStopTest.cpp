@@ -6,6 +6,7 @@
 #include "RunFixture.h"
 #include "logic/uAD9854.h"
 #include "logic/uFnc.h"
+#include "platform/ErrorDisplay.h"
 #include "tests/support/CapturedErrors.h"
 
 namespace {
@@ -246,5 +247,21 @@ TEST_F(RunControlTest, BadComPortTextEndsRunAndStopAtTheirFirstControlWrite)
 
     EXPECT_TRUE(TakeTimeline().empty());
     EXPECT_TRUE(lampAtWaits.empty());
+    EXPECT_TRUE(board.ReadAll(50).empty());
+}
+
+// An error in a handler that a state change by code runs ends the code that
+// made the change: one message, not one from the handler and one more from
+// the code going on.
+TEST_F(RunControlTest, AnErrorInARelayBoxChangedByCodeIsShownOnce)
+{
+    window->edCom->setText("abc");
+    SetValues(125000, 100, 300);
+    ClickRun();  // fails at its first control write and stays checked
+    CapturedErrors().clear();
+
+    platform::RunGuarded([this] { window->btnTFreq1Click(); });  // the relay auto-switch turns the box on
+    EXPECT_EQ(CapturedErrors(), std::vector<std::string>{"'abc' is not a valid integer value"});
+    EXPECT_TRUE(window->chkReleOn->isChecked());
     EXPECT_TRUE(board.ReadAll(50).empty());
 }

@@ -140,9 +140,11 @@ TEST_F(WindowTest, StartUpLoadsValuesShowsZerosSelectsStartFrequencyAndSendsNoth
 
     TvGenerator* const frames[] = {w.vgFreqStart, w.vgAmplI, w.vgAmplQ, w.vgFreqStop, w.vgFreqStep};
     const QFrame* const hosts[] = {w.pnGenFR, w.pnAmpI, w.pnAmpQ, w.pnSweeoStopFR, w.pnSeepStep};
+    const char* const names[] = {"vgFreqStart", "vgAmplI", "vgAmplQ", "vgFreqStop", "vgFreqStep"};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         ASSERT_NE(frames[i], nullptr);
+        EXPECT_EQ(w.findChild<TvGenerator*>(names[i]), frames[i]);
         EXPECT_EQ(frames[i]->Kind, TFrameKind(i));
         EXPECT_EQ(frames[i]->parentWidget(), hosts[i]);
         EXPECT_TRUE(frames[i]->isVisible());
