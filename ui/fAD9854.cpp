@@ -271,14 +271,17 @@ void TfrmAD9854::ConnectHandlers()
 void TfrmAD9854::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    platform::RunGuarded([this] { FormShow(); });
+    if (!shown_)
+        platform::RunGuarded([this] { FormShow(); });
 }
 
 void TfrmAD9854::FormShow()
 {
+    // The window is set up once, on its first show; hiding and showing it
+    // again changes nothing.
+    if (shown_)
+        return;
+    shown_ = true;
     QLocale::setDefault(QLocale::c());
     uFnc::OnNeedPort = [this] { OpenConfiguredPort(); };
     uFnc::OnEntryChanged = [this](std::int32_t kind) { ShowEntryText(kind); };

@@ -190,6 +190,7 @@ TEST_F(WindowTest, StartUpRunsOnceAndTakesTheDefaultsWithoutAFile)
     w.hide();
     w.show();
     QApplication::processEvents();
+    w.FormShow();  // nor a call of the handler itself
     EXPECT_EQ(w.vgFreqStart, firstFrame);
     EXPECT_EQ(uFnc::GeneratorValues.FreqStart, 7);
 }
