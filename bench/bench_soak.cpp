@@ -39,6 +39,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/StrToInt.h"
 #include "tests/support/TempConfigHome.h"
+#include "tools/board/FrameDecoder.h"
 
 extern char** environ;
 
@@ -338,15 +339,11 @@ void ReleasePanel()
 
 // ---- Checking the board's output -----------------------------------------------
 
-// Command names as the board prints them, indexed by command number.
-constexpr const char* kCommandNames[] = {
-    "Phase1",  "Phase2",     "FTW1",        "FTW2", "Delta",    "UpdateClock", "RampRateClock", "Control",
-    "AmplitudeI", "AmplitudeQ", "OSKRampRate", "QDAC", "Board-12", "RESET",       "RELAY",
-};
-
+// The command name the board prints for a frame.
 std::string ExpectedName(const CommandFrame& frame)
 {
-    return frame[0] < std::size(kCommandNames) ? kCommandNames[frame[0]] : "unknown";
+    const board::CommandInfo* command = board::FindCommand(frame[0]);
+    return command ? command->Name : "unknown";
 }
 
 // The frequency the board should show for an FTW1 frame: 48-bit word at 300 MHz.
