@@ -57,6 +57,9 @@ public:
     }
 
     void Hold(bool on) { holding_ = on; }
+    bool Holding() const { return holding_; }
+
+    void HoldAction(std::function<void()> action) { held_.push_back({nullptr, nullptr, std::move(action)}); }
 
     // Delivers the held input one event at a time: a handler that runs a
     // nested loop goes on with the same queue, so the order stays as typed.
@@ -65,7 +68,9 @@ public:
         while (!held_.empty()) {
             HeldEvent next = std::move(held_.front());
             held_.pop_front();
-            if (next.target)
+            if (next.action)
+                next.action();
+            else if (next.target)
                 QCoreApplication::sendEvent(next.target, next.event.get());
         }
     }
@@ -75,7 +80,7 @@ protected:
     {
         if (!holding_ || !watched->isWindowType() || !IsUserInput(event->type()))
             return false;
-        held_.push_back({watched, std::unique_ptr<QEvent>(event->clone())});
+        held_.push_back({watched, std::unique_ptr<QEvent>(event->clone()), {}});
         return true;
     }
 
@@ -83,6 +88,7 @@ private:
     struct HeldEvent {
         QPointer<QObject> target;
         std::unique_ptr<QEvent> event;
+        std::function<void()> action;  // set instead of target and event for PostAsInput
     };
 
     bool holding_ = false;
@@ -130,5 +136,19 @@ void DefaultProcessMessages()
 
 std::function<void(int)> Wait = DefaultWait;
 std::function<void()> ProcessMessages = DefaultProcessMessages;
+
+void PostAsInput(std::function<void()> action)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) {
+        action();
+        return;
+    }
+    InputHold* hold = HoldOf(application);
+    if (hold->Holding())
+        hold->HoldAction(std::move(action));
+    else
+        QMetaObject::invokeMethod(application, std::move(action), Qt::QueuedConnection);
+}
 
 } // namespace platform

@@ -11,4 +11,10 @@ extern std::function<void(int)> Wait;
 // Handles every pending window message, then returns.
 extern std::function<void()> ProcessMessages;
 
+// Runs an action where the user's own input would be handled: queued behind
+// the input that a wait holds back and run, in order, at the next message
+// processing; when no wait holds input, at the next turn of the event loop.
+// For input that does not come from the window system (remote commands).
+void PostAsInput(std::function<void()> action);
+
 } // namespace platform

@@ -111,4 +111,37 @@ TEST(MessageLoop, WaitHoldsUserInputUntilTheNextProcessMessages)
     EXPECT_EQ(window.Seen, inOrder);
 }
 
+// An action posted as input during a wait keeps its place among the held
+// clicks and keys; outside a wait it runs at the next message processing.
+TEST(MessageLoop, PostedActionsQueueWithTheHeldInput)
+{
+    InputRecorder window;
+    std::vector<int> order;
+    platform::PostAsInput([&] { order.push_back(static_cast<int>(window.Seen.size())); });
+    EXPECT_TRUE(order.empty());
+    platform::ProcessMessages();
+    EXPECT_EQ(order, std::vector<int>{0});
+
+    order.clear();
+    platform::Wait(1);  // let the hold exist before input arrives
+    QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier));
+    platform::Wait(20);
+    EXPECT_TRUE(window.Seen.empty());
+    platform::Wait(0);
+    // Posted from inside a wait, as a socket handler would.
+    bool ranInsideWait = false;
+    QMetaObject::invokeMethod(
+        &window,
+        [&] {
+            platform::PostAsInput([&] { order.push_back(static_cast<int>(window.Seen.size())); });
+            ranInsideWait = true;
+        },
+        Qt::QueuedConnection);
+    platform::Wait(20);
+    ASSERT_TRUE(ranInsideWait);
+    EXPECT_TRUE(order.empty());
+    platform::ProcessMessages();
+    EXPECT_EQ(order, std::vector<int>{1});  // after the key that came first
+}
+
 } // namespace
