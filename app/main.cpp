@@ -1,13 +1,20 @@
-// The panel: module start state, application title, the window, the message loop.
+// The panel: command line, module start state, application title, the window,
+// the message loop.
 #include "logic/uFnc.h"
+#include "platform/CommandLine.h"
 #include "platform/ErrorDisplay.h"
 #include "platform/TerminationSignals.h"
 #include "ui/fAD9854.h"
 
 int main(int argc, char** argv)
 {
+    const platform::TCommandLine commandLine = platform::ParseCommandLine(argc, argv, AD9854_VERSION);
+    if (commandLine.ExitCode)
+        return *commandLine.ExitCode;
+
     platform::TApplication app(argc, argv);
     QApplication::setApplicationName("AD9854");
+    QApplication::setApplicationVersion(AD9854_VERSION);
     // Ties the window to the installed desktop entry (task bar icon and name).
     QGuiApplication::setDesktopFileName("ad9854");
     uFnc::Initialize();

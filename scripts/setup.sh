@@ -8,7 +8,12 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   libgtest-dev
   fonts-dejavu-core
+  scdoc
 )
+# The package checks of .ci/run.
+if [[ "${1:-}" == "--package" ]]; then
+  packages+=(lintian appstream desktop-file-utils man-db)
+fi
 if [[ "${1:-}" == "--screenshots" ]]; then
   packages+=(xvfb xauth x11-apps imagemagick xterm xdotool)
 fi

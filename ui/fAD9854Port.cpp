@@ -4,6 +4,7 @@
 // number stands for.
 #include "ui/fAD9854.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "platform/CommPortDriver.h"
 #include "platform/ErrorDisplay.h"
 #include "platform/ProfileFile.h"
+#include "platform/SerialDevices.h"
 #include "ui/DesignScale.h"
 #include "ui/ElidedLabel.h"
 #include "ui/PortStatus.h"
@@ -34,6 +36,8 @@ constexpr int StatusRefreshMs = 100;
 constexpr int StatusBarHeight = 18;  // designed pixels
 
 const char* const ChoosePortPrompt = "Choose a serial port…";
+// Item data beside the stored name: the kernel device it stands for.
+constexpr int KernelNameRole = Qt::UserRole + 1;
 const char* const MappingHint =
     "The chosen device is stored for the COM number as [COMPORT] COM<n> in AD9854.INI. "
     "The panel reads it each time it opens the port, so it is used from the next frame.";
@@ -44,13 +48,13 @@ QString ToQString(const std::string& text)
 }
 
 // "/dev/ttyUSB0 — FT232R USB UART, FTDI": the path and what the system knows of it.
-QString PortCaption(const QSerialPortInfo& port)
+QString PortCaption(const QString& kernelName, const QSerialPortInfo& port)
 {
     QStringList about;
     for (const QString& part : {port.description(), port.manufacturer()})
         if (!part.isEmpty() && !about.contains(part))
             about << part;
-    QString caption = port.systemLocation();
+    QString caption = kernelName;
     if (!about.isEmpty())
         caption += QString::fromUtf8(" — ") + about.join(", ");
     return caption;
@@ -90,8 +94,9 @@ void TfrmAD9854::BuildPortChoice()
     cbSerialPorts = new QComboBox(tsCFG);
     cbSerialPorts->setObjectName("cbSerialPorts");
     cbSerialPorts->setToolTip(QString::fromUtf8(MappingHint));
-    design::Place(cbSerialPorts, 93, 100, 330, 21);
-    btnRefreshPorts = NewSpeedButton(tsCFG, "btnRefreshPorts", "Refresh", {429, 100, 60, 21});
+    // Wide for the stable names, which run to 60 characters and more.
+    design::Place(cbSerialPorts, 93, 100, 520, 21);
+    btnRefreshPorts = NewSpeedButton(tsCFG, "btnRefreshPorts", "Refresh", {619, 100, 60, 21});
     FillSerialPorts();
 }
 
@@ -152,18 +157,47 @@ void TfrmAD9854::ShowComDevice()
     SelectListedDevice(device);
 }
 
+// Ports with a stable name are listed by it, with the kernel name beside, and
+// that name is what a choice stores: it still finds a USB adapter after a
+// replug has given it another kernel name. Other ports keep their kernel name.
 void TfrmAD9854::FillSerialPorts()
 {
     cbSerialPorts->clear();
     cbSerialPorts->addItem(QString::fromUtf8(ChoosePortPrompt));
-    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
-        cbSerialPorts->addItem(PortCaption(port), port.systemLocation());
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    const auto about = [&ports](const QString& kernelName) {
+        const auto port = std::find_if(ports.begin(), ports.end(), [&](const QSerialPortInfo& p) {
+            return p.systemLocation() == kernelName;
+        });
+        return port == ports.end() ? QSerialPortInfo() : *port;
+    };
+    QStringList named;
+    for (const platform::TSerialDevice& device : platform::StableSerialDevices()) {
+        const QString kernelName = ToQString(device.KernelName);
+        const QString caption = ToQString(device.StableName) + "  (" + PortCaption(kernelName, about(kernelName)) + ")";
+        cbSerialPorts->addItem(caption, ToQString(device.StableName));
+        cbSerialPorts->setItemData(cbSerialPorts->count() - 1, kernelName, KernelNameRole);
+        cbSerialPorts->setItemData(cbSerialPorts->count() - 1, caption, Qt::ToolTipRole);
+        named << kernelName;
+    }
+    for (const QSerialPortInfo& port : ports) {
+        if (named.contains(port.systemLocation()))
+            continue;
+        cbSerialPorts->addItem(PortCaption(port.systemLocation(), port), port.systemLocation());
+        cbSerialPorts->setItemData(cbSerialPorts->count() - 1, port.systemLocation(), KernelNameRole);
+    }
+    // The open list shows whole names even where the closed box cuts them.
+    cbSerialPorts->view()->setMinimumWidth(cbSerialPorts->view()->sizeHintForColumn(0));
 }
 
-// Shows the listed port the COM number stands for, or the prompt.
+// Shows the listed port the COM number stands for, or the prompt. A device
+// stored under another of its names (the kernel name from before, a udev
+// link) is found by the device it leads to.
 void TfrmAD9854::SelectListedDevice(const std::string& device)
 {
-    const int index = device.empty() ? 0 : cbSerialPorts->findData(ToQString(device));
+    int index = device.empty() ? 0 : cbSerialPorts->findData(ToQString(device));
+    if (index < 0)
+        index = cbSerialPorts->findData(ToQString(platform::KernelDeviceName(device)), KernelNameRole);
     cbSerialPorts->setCurrentIndex(std::max(index, 0));
 }
 

@@ -3,6 +3,7 @@
 // like the user would, with the settings stored.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,8 +13,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/ProfileFile.h"
 #include "tests/support/PseudoTerminal.h"
@@ -34,6 +37,59 @@ bool Catches(pid_t pid, int signal)
         if (line.rfind("SigCgt:", 0) == 0)
             return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
     return false;
+}
+
+struct Finished {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Runs the panel with the arguments and no display at all: no X, no Wayland,
+// no Qt platform chosen.
+Finished RunWithoutDisplay(const std::vector<std::string>& arguments, const TempConfigHome& folder)
+{
+    const char* program = std::getenv("AD9854_PANEL");
+    if (program == nullptr)
+        throw std::runtime_error("AD9854_PANEL is not set");
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string entry = *variable;
+        if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+            entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
+            environment.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    const std::string out = folder.Path() + "/stdout";
+    const std::string err = folder.Path() + "/stderr";
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program, &files, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0)
+        throw std::runtime_error(std::string("cannot start ") + program);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadFile(out), ReadFile(err)};
 }
 
 class PanelProcess {
@@ -110,4 +166,41 @@ TEST(PanelProgram, SendsNothingAtStartAndStoresTheSettingsWhenTerminated)
         EXPECT_EQ(platform::ReadProfileString(file, "COMPORT", "COM5", ""), board.DevicePath());
         EXPECT_EQ(config.ReadSettingsFile().rfind("; bench settings\n", 0), 0u);
     }
+}
+
+TEST(PanelProgram, AnswersItsCommandLineWithoutADisplay)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* out;  // the start of standard output
+        const char* err;  // the start of standard error
+    } cases[] = {
+        {{"--help"}, 0, "Usage: ad9854 [options]\n", ""},
+        {{"-h"}, 0, "Usage: ad9854 [options]\n", ""},
+        {{"--version"}, 0, "ad9854 " AD9854_VERSION "\n", ""},
+        // Qt's own options are taken and left to Qt.
+        {{"-platform", "offscreen", "--version"}, 0, "ad9854 " AD9854_VERSION "\n", ""},
+        {{"--bogus"}, 2, "", "ad9854: Unknown option 'bogus'.\nTry 'ad9854 --help' for more information.\n"},
+        {{"settings.ini"}, 2, "", "ad9854: unexpected argument 'settings.ini'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        TempConfigHome config;
+        const Finished run = RunWithoutDisplay(c.arguments, config);
+        EXPECT_EQ(run.ExitCode, c.exitCode);
+        EXPECT_EQ(run.Out.rfind(c.out, 0), 0u) << run.Out;
+        EXPECT_EQ(run.Err.rfind(c.err, 0), 0u) << run.Err;
+        if (c.exitCode != 0)
+            EXPECT_TRUE(run.Out.empty()) << run.Out;
+        else
+            EXPECT_TRUE(run.Err.empty()) << run.Err;
+        // Nothing was started: no settings were written.
+        EXPECT_FALSE(std::ifstream(config.SettingsFile()).good());
+    }
+    // The help names every option of the panel.
+    TempConfigHome config;
+    const std::string help = RunWithoutDisplay({"--help"}, config).Out;
+    for (const char* option : {"--help", "--version", "--headless"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
 }

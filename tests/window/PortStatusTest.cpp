@@ -1,7 +1,11 @@
 // The port status line at the bottom of the window and the serial device
 // choice of the Config tab, against a real pseudo-terminal and settings file.
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QComboBox>
@@ -18,7 +22,9 @@
 #include "WindowFixture.h"
 #include "platform/ErrorDisplay.h"
 #include "platform/ProfileFile.h"
+#include "platform/SerialDevices.h"
 #include "ui/DesignScale.h"
+#include "ui/PortStatus.h"
 
 namespace {
 
@@ -30,6 +36,8 @@ protected:
     {
         WindowTest::SetUp();
         uFnc::TransportStatus = {};
+        // The machine's own USB adapters stay out of the list.
+        platform::SerialByIdFolder = config.Path() + "/by-id";
     }
 
     void TearDown() override
@@ -37,6 +45,18 @@ protected:
         WindowTest::TearDown();
         uFnc::TransportStatus = {};
         uFnc::OnTransportStatus = {};
+        platform::SerialByIdFolder = "/dev/serial/by-id";
+    }
+
+    // A by-id folder as udev makes it: a link for the board, and one left
+    // behind by an adapter that was unplugged.
+    std::string MakeStableNames() const
+    {
+        std::filesystem::create_directories(platform::SerialByIdFolder);
+        const std::string link = platform::SerialByIdFolder + "/usb-FTDI_FT232R_USB_UART_A10K1ABC-if00-port0";
+        std::filesystem::create_symlink(board.DevicePath(), link);
+        std::filesystem::create_symlink("../../ttyUSB9", platform::SerialByIdFolder + "/usb-gone-if00-port0");
+        return link;
     }
 
     QString StatusLine() const { return window->lbPortStatus->text(); }
@@ -207,12 +227,63 @@ TEST_F(PortStatusTest, StatusBarLiesBelowTheDesignedAreasAndALongLineDoesNotWide
     EXPECT_EQ(w.lbPortStatus->toolTip(), StatusLine());
 }
 
+// The tests run as root, who may open any device. The window here runs in a
+// child process that has become the unprivileged user "nobody", as a user
+// outside the device's group would run it, and reports its status line.
+TEST_F(PortStatusTest, PermissionDeniedForARealUnprivilegedUserNamesTheGroupToJoin)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || nobody == nullptr)
+        GTEST_SKIP() << "needs root and a user 'nobody' to drop to";
+    const gid_t nobodyGroup = nobody->pw_gid;
+    const uid_t nobodyUser = nobody->pw_uid;
+    // The board's terminal stays root's (group tty, no access for others);
+    // the settings that name it must be readable by the child.
+    const std::string group = portstatus::OwningGroup(board.DevicePath());
+    ASSERT_FALSE(group.empty());
+    for (const std::string& path : {config.Path(), config.Path() + "/ad9854"})
+        ASSERT_EQ(::chmod(path.c_str(), 0755), 0) << path;
+    ASSERT_EQ(::chmod(config.SettingsFile().c_str(), 0644), 0);
+
+    TfrmAD9854& w = Start();
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobodyGroup) != 0 || ::setuid(nobodyUser) != 0)
+            ::_exit(3);
+        SendResetFrame();
+        w.ShowPortStatus();
+        const QByteArray text = w.lbPortStatus->text().toUtf8();
+        const bool written = ::write(report[1], text.constData(), text.size()) == text.size();
+        ::_exit(written ? 0 : 4);
+    }
+    ::close(report[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    EXPECT_EQ(text.rfind("COM5 = " + board.DevicePath() + " · ", 0), 0u) << text;
+    EXPECT_NE(text.find("dropped: permission denied"), std::string::npos) << text;
+    EXPECT_NE(text.find("'" + group + "'"), std::string::npos) << text;
+    EXPECT_TRUE(board.ReadAll(100).empty());
+}
+
 // ---- Device choice ----------------------------------------------------------------
 
-TEST_F(PortStatusTest, DeviceListHoldsTheSystemsSerialPortsAfterAPrompt)
+TEST_F(PortStatusTest, DeviceListHoldsStableNamesThenTheOtherSerialPortsAfterAPrompt)
 {
+    const std::string stable = MakeStableNames();
     TfrmAD9854& w = Start();
-    QStringList expected;
+    QStringList expected{QString::fromStdString(stable)};
     for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
         expected << port.systemLocation();
 
@@ -226,11 +297,34 @@ TEST_F(PortStatusTest, DeviceListHoldsTheSystemsSerialPortsAfterAPrompt)
             EXPECT_EQ(list->itemData(i + 1).toString(), expected[i]);
             EXPECT_TRUE(list->itemText(i + 1).startsWith(expected[i]));
         }
+        // The kernel name beside the stable one.
+        EXPECT_EQ(list->itemText(1).toStdString(), stable + "  (" + board.DevicePath() + ")");
+        // The settings name the board by its kernel name: its stable entry is shown.
+        EXPECT_EQ(list->currentIndex(), 1);
         w.btnRefreshPorts->click();
     }
     EXPECT_EQ(w.btnRefreshPorts->text(), "Refresh");
     EXPECT_EQ(w.btnRefreshPorts->focusPolicy(), Qt::NoFocus);
     EXPECT_TRUE(board.ReadAll(100).empty());
+}
+
+TEST_F(PortStatusTest, ChoosingAStableNameStoresItAndFramesGoThroughIt)
+{
+    const std::string stable = MakeStableNames();
+    RouteComPortTo(kPort, "/nonexistent/tty");
+    TfrmAD9854& w = Start();
+    QComboBox* list = w.cbSerialPorts;
+    ASSERT_EQ(list->currentIndex(), 0);
+    list->setCurrentIndex(1);
+    emit list->activated(1);
+
+    EXPECT_EQ(StoredMapping(), stable);
+    EXPECT_EQ(w.lbComDevice->text().toStdString(), "COM5 = " + stable);
+    EXPECT_EQ(list->currentIndex(), 1);
+    SendResetFrame();
+    ExpectResetFrameArrives();
+    EXPECT_TRUE(StatusLineBecomes("COM5 = " + stable + " · 1 frame sent")) << StatusLine().toStdString();
+    EXPECT_TRUE(CapturedErrors().empty());
 }
 
 TEST_F(PortStatusTest, ChosenDeviceIsStoredForTheComNumberAndTakesTheNextFrame)
