@@ -90,16 +90,18 @@ constexpr bool HoldsImage(const TRegister& reg)
     return reg.Address != NoAddress;
 }
 
-static_assert([] {
-    for (std::size_t i = 0; i < Registers.size(); ++i) {
-        const TRegister& reg = Registers[i];
-        if (reg.Command != i || reg.DataBytes > 6 || reg.Bits > int(8 * reg.DataBytes))
-            return false;
-        if (HoldsImage(reg) && std::size_t(reg.Address) + reg.DataBytes > RegisterImageSize)
-            return false;
-    }
-    return true;
-}(), "registers are listed by command number and lie inside the image");
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < Registers.size(); ++i) {
+            const TRegister& reg = Registers[i];
+            if (reg.Command != i || reg.DataBytes > 6 || reg.Bits > int(8 * reg.DataBytes))
+                return false;
+            if (HoldsImage(reg) && std::size_t(reg.Address) + reg.DataBytes > RegisterImageSize)
+                return false;
+        }
+        return true;
+    }(),
+    "registers are listed by command number and lie inside the image");
 
 // ---- Control register (command 7, image 0x1D-0x20, bit 31 first) ----------
 
@@ -110,14 +112,14 @@ enum TControlBit : std::uint8_t {
     crKeyingEnable = 5,
     crBypassInvSinc = 6,
     crInternalUpdateClock = 8,
-    crMode0 = 9,  // mode bits 11-9
+    crMode0 = 9, // mode bits 11-9
     crMode1 = 10,
     crMode2 = 11,
     crQDacSource = 12,
     crTriangle = 13,
     crClearAcc2 = 14,
     crClearAcc1 = 15,
-    crMultiplier0 = 16,  // reference clock multiplier bits 20-16
+    crMultiplier0 = 16, // reference clock multiplier bits 20-16
     crPllBypass = 21,
     crPllRange = 22,
     crDigitalPowerDown = 24,
@@ -132,11 +134,11 @@ constexpr int ControlMultiplierBits = 5;
 
 // Generator values: the upper limits where values are entered (the lower is 0).
 constexpr std::int32_t MaxFrequencyHz = 99999999;
-constexpr std::int32_t MaxAmplitude = std::int32_t(RegisterMaximum(Registers[cmdAmplitudeI]));  // 4095
+constexpr std::int32_t MaxAmplitude = std::int32_t(RegisterMaximum(Registers[cmdAmplitudeI])); // 4095
 constexpr std::int32_t MaxFrequencyStepHz = 25000000;
 constexpr std::int32_t MaxStepSleepMs = 10000;
 // The amplitude setters refuse anything the 12-bit multiplier cannot hold.
-constexpr std::int32_t AmplitudeLimit = MaxAmplitude + 1;  // 4096
+constexpr std::int32_t AmplitudeLimit = MaxAmplitude + 1; // 4096
 static_assert(MaxAmplitude == 4095);
 
 // Upper bounds of the direct register panel, one per register it writes.

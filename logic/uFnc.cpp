@@ -50,9 +50,9 @@ std::string DropReason()
     if (TransportStatus.LastError == TPortError::NoPort)
         return "no port set up";
     std::string reason = TransportStatus.LastError == TPortError::WriteTimeout
-                             ? "write timed out after " + std::to_string(PortDriver->OutputTimeout) + " ms"
-                         : TransportStatus.LastErrno != 0 ? std::strerror(TransportStatus.LastErrno)
-                                                          : "unknown error";
+        ? "write timed out after " + std::to_string(PortDriver->OutputTimeout) + " ms"
+        : TransportStatus.LastErrno != 0 ? std::strerror(TransportStatus.LastErrno)
+                                         : "unknown error";
     return TransportStatus.Device + ": " + reason;
 }
 

@@ -69,15 +69,24 @@ std::string ClockText(std::uint64_t value)
 std::string ControlText(std::uint64_t value)
 {
     using namespace uAd9854Df;
-    return "mode " + ModeName(BitField(value, crMode0, ControlModeBits)) + "; " + ClockText(value)
-         + "; power-down: "
-         + BitNames(value, {{crComparatorPowerDown, "COMP"}, {crQDacPowerDown, "QDAC"}, {crDacPowerDown, "DAC"},
-                            {crDigitalPowerDown, "DIG"}})
-         + "; set: "
-         + BitNames(value, {{crClearAcc1, "CLR-ACC1"}, {crClearAcc2, "CLR-ACC2"}, {crTriangle, "TRIANGLE"},
-                            {crQDacSource, "SRC-QDAC"}, {crInternalUpdateClock, "INT-UPDCLK"},
-                            {crBypassInvSinc, "BYPASS-INV-SINC"}, {crKeyingEnable, "OSK-EN"},
-                            {crKeyingInternal, "OSK-INT"}, {crLsbFirst, "LSB-FIRST"}, {crSdoActive, "SDO"}});
+    return "mode " + ModeName(BitField(value, crMode0, ControlModeBits)) + "; " + ClockText(value) + "; power-down: "
+        + BitNames(value,
+                   {{crComparatorPowerDown, "COMP"},
+                    {crQDacPowerDown, "QDAC"},
+                    {crDacPowerDown, "DAC"},
+                    {crDigitalPowerDown, "DIG"}})
+        + "; set: "
+        + BitNames(value,
+                   {{crClearAcc1, "CLR-ACC1"},
+                    {crClearAcc2, "CLR-ACC2"},
+                    {crTriangle, "TRIANGLE"},
+                    {crQDacSource, "SRC-QDAC"},
+                    {crInternalUpdateClock, "INT-UPDCLK"},
+                    {crBypassInvSinc, "BYPASS-INV-SINC"},
+                    {crKeyingEnable, "OSK-EN"},
+                    {crKeyingInternal, "OSK-INT"},
+                    {crLsbFirst, "LSB-FIRST"},
+                    {crSdoActive, "SDO"}});
 }
 
 std::string NoOperationText(std::uint64_t)
@@ -99,9 +108,21 @@ using Describer = std::string (*)(std::uint64_t value);
 
 // Indexed by command number, beside the device table's rows.
 constexpr Describer kDescribers[] = {
-    PhaseText,        PhaseText, FrequencyText, FrequencyText, DeltaFrequencyText,
-    CountText,        CountText, ControlText,   CountText,     CountText,
-    CountText,        CountText, NoOperationText, ResetText,   RelayText,
+    PhaseText, // Phase1
+    PhaseText, // Phase2
+    FrequencyText, // FTW1
+    FrequencyText, // FTW2
+    DeltaFrequencyText, // Delta
+    CountText, // UpdateClock
+    CountText, // RampRateClock
+    ControlText, // Control
+    CountText, // AmplitudeI
+    CountText, // AmplitudeQ
+    CountText, // OSKRampRate
+    CountText, // QDAC
+    NoOperationText, // Board-12
+    ResetText, // RESET
+    RelayText, // RELAY
 };
 static_assert(std::size(kDescribers) == uAd9854Df::Registers.size(), "one describer per command");
 

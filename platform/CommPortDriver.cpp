@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <chrono>
 
-
 namespace {
 
 // Line speeds without a POSIX constant (14400, 56000) cannot be set.

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/CommPortDriver.h"
 #include "logic/uCfg.h"
+#include "platform/CommPortDriver.h"
 
 namespace portstatus {
 

@@ -52,7 +52,7 @@ constexpr FrameHost kFrameHosts[] = {
 };
 
 // Settings entries of the generator values, in load and save order.
-constexpr std::uint32_t kPortEntry = 1;
+constexpr std::uint32_t kPortEntry = uCfg::ComPortEntry;
 struct StoredValue {
     std::uint32_t entry;
     std::int32_t kind;

@@ -56,38 +56,38 @@ struct TBitRow {
 
 // Indexed by 31 - bit: the table reads from bit 31 down to bit 0.
 constexpr std::array<TBitRow, 32> BitRows = {{
-    {.greyNumber = true},  // 31 not used
-    {.greyNumber = true},  // 30 not used
-    {.greyNumber = true},  // 29 not used
-    {.lowerName = "COMP", .checked = true, .greyNumber = true, .greyName = true},  // 28 comparator power-down
-    {.upperName = "ALWAYS", .lowerName = "DOWN", .greyNumber = true, .greyName = true},  // 27 reserved, always 0
-    {.lowerName = "QDAC", .editable = true},  // 26 Q DAC power-down
-    {.lowerName = "DAC", .editable = true},  // 25 DAC power-down
-    {.lowerName = "DIG", .checked = true, .editable = true},  // 24 digital power-down
-    {.greyNumber = true},  // 23 not used
-    {.upperName = "RANGE", .lowerName = "PLL", .greyName = true},  // 22 PLL range
-    {.upperName = "BY PASS", .lowerName = "PLL", .greyName = true},  // 21 PLL bypass
-    {.lowerName = "MULT4", .greyNumber = true, .greyName = true},  // 20 clock multiplier
-    {.lowerName = "MULT3", .checked = true, .greyNumber = true, .greyName = true},  // 19
-    {.lowerName = "MULT2", .checked = true, .greyNumber = true, .greyName = true},  // 18
-    {.lowerName = "MULT1", .checked = true, .greyNumber = true, .greyName = true},  // 17
-    {.lowerName = "MULT0", .checked = true, .greyNumber = true, .greyName = true},  // 16
-    {.lowerName = "ACC1", .editable = true},  // 15 clear accumulator 1
-    {.lowerName = "ACC2", .editable = true},  // 14 clear accumulator 2
-    {.lowerName = "TRIANGLE", .editable = true},  // 13 triangle sweep
-    {.upperName = "SRC", .lowerName = "QDAC", .editable = true},  // 12 Q DAC source
-    {.lowerName = "MODE2"},  // 11 mode, set by the radios
-    {.lowerName = "MODE1"},  // 10
-    {.lowerName = "MODE0", .checked = true},  // 9
-    {.lowerName = "UP CLK", .greyName = true},  // 8 internal update clock
-    {.greyNumber = true},  // 7 not used
-    {.upperName = "BY PASS", .lowerName = "INV SINC", .checked = true, .editable = true},  // 6 inverse sinc bypass
-    {.lowerName = "QSKEN", .editable = true},  // 5 shaped keying enable
-    {.upperName = "QSK", .lowerName = "INT", .editable = true},  // 4 shaped keying internal
-    {.greyNumber = true},  // 3 not used
-    {.greyNumber = true},  // 2 not used
-    {.upperName = "LSB", .lowerName = "FIRST", .greyNumber = true, .greyName = true},  // 1 LSB first
-    {.lowerName = "SDO", .greyNumber = true, .greyName = true},  // 0 SDO active
+    {.greyNumber = true}, // 31 not used
+    {.greyNumber = true}, // 30 not used
+    {.greyNumber = true}, // 29 not used
+    {.lowerName = "COMP", .checked = true, .greyNumber = true, .greyName = true}, // 28 comparator power-down
+    {.upperName = "ALWAYS", .lowerName = "DOWN", .greyNumber = true, .greyName = true}, // 27 reserved, always 0
+    {.lowerName = "QDAC", .editable = true}, // 26 Q DAC power-down
+    {.lowerName = "DAC", .editable = true}, // 25 DAC power-down
+    {.lowerName = "DIG", .checked = true, .editable = true}, // 24 digital power-down
+    {.greyNumber = true}, // 23 not used
+    {.upperName = "RANGE", .lowerName = "PLL", .greyName = true}, // 22 PLL range
+    {.upperName = "BY PASS", .lowerName = "PLL", .greyName = true}, // 21 PLL bypass
+    {.lowerName = "MULT4", .greyNumber = true, .greyName = true}, // 20 clock multiplier
+    {.lowerName = "MULT3", .checked = true, .greyNumber = true, .greyName = true}, // 19
+    {.lowerName = "MULT2", .checked = true, .greyNumber = true, .greyName = true}, // 18
+    {.lowerName = "MULT1", .checked = true, .greyNumber = true, .greyName = true}, // 17
+    {.lowerName = "MULT0", .checked = true, .greyNumber = true, .greyName = true}, // 16
+    {.lowerName = "ACC1", .editable = true}, // 15 clear accumulator 1
+    {.lowerName = "ACC2", .editable = true}, // 14 clear accumulator 2
+    {.lowerName = "TRIANGLE", .editable = true}, // 13 triangle sweep
+    {.upperName = "SRC", .lowerName = "QDAC", .editable = true}, // 12 Q DAC source
+    {.lowerName = "MODE2"}, // 11 mode, set by the radios
+    {.lowerName = "MODE1"}, // 10
+    {.lowerName = "MODE0", .checked = true}, // 9
+    {.lowerName = "UP CLK", .greyName = true}, // 8 internal update clock
+    {.greyNumber = true}, // 7 not used
+    {.upperName = "BY PASS", .lowerName = "INV SINC", .checked = true, .editable = true}, // 6 inverse sinc bypass
+    {.lowerName = "QSKEN", .editable = true}, // 5 shaped keying enable
+    {.upperName = "QSK", .lowerName = "INT", .editable = true}, // 4 shaped keying internal
+    {.greyNumber = true}, // 3 not used
+    {.greyNumber = true}, // 2 not used
+    {.upperName = "LSB", .lowerName = "FIRST", .greyNumber = true, .greyName = true}, // 1 LSB first
+    {.lowerName = "SDO", .greyNumber = true, .greyName = true}, // 0 SDO active
 }};
 
 const TBitRow& BitRow(int bit)
@@ -183,7 +183,7 @@ struct TRegisterButton {
     int left;
     int top;
     int width;
-    uAD9854::TCommand command;  // the register, its width and the panel's bound
+    uAD9854::TCommand command; // the register, its width and the panel's bound
     void (TfrmAD9854::*handler)();
     std::function<void(std::int32_t)> setter;
 };
@@ -192,26 +192,26 @@ const std::array<TRegisterButton, 10>& RegisterButtons()
 {
     using namespace uAD9854;
     static const std::array<TRegisterButton, 10> buttons = {{
-        {&TfrmAD9854::btnTPhase1, "btnTPhase1", "Phase1", 12, 64, 85, cmdPhase1,
-         &TfrmAD9854::btnTPhase1Click, AsSetter(SetPhase1)},
-        {&TfrmAD9854::btnTPhase2, "btnTPhase2", "Phase2", 12, 92, 85, cmdPhase2,
-         &TfrmAD9854::btnTPhase2Click, AsSetter(SetPhase2)},
-        {&TfrmAD9854::btnTFreq1, "btnTFreq1", "Freq1", 12, 120, 85, cmdFrequency1,
-         &TfrmAD9854::btnTFreq1Click, AsSetter(SetFrequency1)},
-        {&TfrmAD9854::btnTFreq2, "btnTFreq2", "Freq2", 12, 148, 85, cmdFrequency2,
-         &TfrmAD9854::btnTFreq2Click, AsSetter(SetFrequency2)},
-        {&TfrmAD9854::btnTDelta, "btnTDelta", "DeltaFreq", 13, 176, 85, cmdDeltaFrequency,
-         &TfrmAD9854::btnTDeltaClick, AsSetter(SetDeltaFrequency)},
+        {&TfrmAD9854::btnTPhase1, "btnTPhase1", "Phase1", 12, 64, 85, cmdPhase1, &TfrmAD9854::btnTPhase1Click,
+         AsSetter(SetPhase1)},
+        {&TfrmAD9854::btnTPhase2, "btnTPhase2", "Phase2", 12, 92, 85, cmdPhase2, &TfrmAD9854::btnTPhase2Click,
+         AsSetter(SetPhase2)},
+        {&TfrmAD9854::btnTFreq1, "btnTFreq1", "Freq1", 12, 120, 85, cmdFrequency1, &TfrmAD9854::btnTFreq1Click,
+         AsSetter(SetFrequency1)},
+        {&TfrmAD9854::btnTFreq2, "btnTFreq2", "Freq2", 12, 148, 85, cmdFrequency2, &TfrmAD9854::btnTFreq2Click,
+         AsSetter(SetFrequency2)},
+        {&TfrmAD9854::btnTDelta, "btnTDelta", "DeltaFreq", 13, 176, 85, cmdDeltaFrequency, &TfrmAD9854::btnTDeltaClick,
+         AsSetter(SetDeltaFrequency)},
         {&TfrmAD9854::btnTRampClock, "btnTRampClock", "RampRateClock", 100, 65, 100, cmdRampRateClock,
          &TfrmAD9854::btnTRampClockClick, AsSetter(SetRampRateClock)},
         {&TfrmAD9854::btnTRampRate, "btnTRampRate", "OSKeyRampRate", 100, 93, 100, cmdOSKRampRate,
          &TfrmAD9854::btnTRampRateClick, AsSetter(SetOSKRampRate)},
-        {&TfrmAD9854::btnTQDAC, "btnTQDAC", "QDAC", 100, 121, 85, cmdQDAC,
-         &TfrmAD9854::btnTQDACClick, AsSetter(SetQDAC)},
-        {&TfrmAD9854::btnTAmplI, "btnTAmplI", "Amplitude I", 101, 148, 85, cmdAmplitudeI,
-         &TfrmAD9854::btnTAmplIClick, AsSetter(SetAmplitudeI)},
-        {&TfrmAD9854::btnTAmplQ, "btnTAmplQ", "Amplitude Q", 101, 176, 85, cmdAmplitudeQ,
-         &TfrmAD9854::btnTAmplQClick, AsSetter(SetAmplitudeQ)},
+        {&TfrmAD9854::btnTQDAC, "btnTQDAC", "QDAC", 100, 121, 85, cmdQDAC, &TfrmAD9854::btnTQDACClick,
+         AsSetter(SetQDAC)},
+        {&TfrmAD9854::btnTAmplI, "btnTAmplI", "Amplitude I", 101, 148, 85, cmdAmplitudeI, &TfrmAD9854::btnTAmplIClick,
+         AsSetter(SetAmplitudeI)},
+        {&TfrmAD9854::btnTAmplQ, "btnTAmplQ", "Amplitude Q", 101, 176, 85, cmdAmplitudeQ, &TfrmAD9854::btnTAmplQClick,
+         AsSetter(SetAmplitudeQ)},
     }};
     return buttons;
 }

@@ -417,15 +417,15 @@ TEST_F(FrameTest, LoadedValuesAreShownUnclamped)
         TFrameKind kind;
         std::int32_t loaded;
         const char* digits;
-        int position;  // plus button clicked
+        int position; // plus button clicked
         std::int32_t stored;
     } cases[] = {
-        {fkAmplI, 4096, "00004096", 1, 4096},  // 4097 is above 4095: the step is taken back
+        {fkAmplI, 4096, "00004096", 1, 4096}, // 4097 is above 4095: the step is taken back
         {fkAmplI, 5000, "00005000", 4, 5000},
         {fkFreqStep, 30000000, "30000000", 1, 30000000},
         {fkFreqStart, 1234567, "01234567", 1, 1234568},
-        {fkFreqStep, -1000, "00000000", 1, 1},           // drawn as the nearest drawable value
-        {fkFreqStart, 123456789, "99999999", 8, 9999999},  // 9 at the top wraps to 0, the carry dropped
+        {fkFreqStep, -1000, "00000000", 1, 1}, // drawn as the nearest drawable value
+        {fkFreqStart, 123456789, "99999999", 8, 9999999}, // 9 at the top wraps to 0, the carry dropped
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.loaded);

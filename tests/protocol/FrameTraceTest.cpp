@@ -67,7 +67,7 @@ TEST_F(FrameTraceTest, SilentByDefault)
 TEST_F(FrameTraceTest, EachFrameWithItsMeaningAndFate)
 {
     TurnTraceOn();
-    uAD9854::SetRelay(1);  // no port set up yet
+    uAD9854::SetRelay(1); // no port set up yet
     UsePort(board_.DevicePath());
     uAD9854::SetFrequency1(1000000);
     uAD9854::SetAmplitudeI(4096);
@@ -80,8 +80,8 @@ TEST_F(FrameTraceTest, EachFrameWithItsMeaningAndFate)
         "frame 0E 01 00 00 00 00 00 48  RELAY 0x01 = relay ON -> dropped: no port set up",
         "frame 02 00 DA 74 0D A7 41 B7  FTW1 0x00DA740DA741 = 1000000.000 Hz -> sent to " + board_.DevicePath(),
         "no frame  AmplitudeI 4096: above 4095, not sent",
-        "frame 0D 00 00 00 00 00 00 38  RESET AD9854 master reset -> dropped: " + home_.Path() +
-            "/no-such-tty: No such file or directory",
+        "frame 0D 00 00 00 00 00 00 38  RESET AD9854 master reset -> dropped: " + home_.Path()
+            + "/no-such-tty: No such file or directory",
         "frame 00 3F FF 00 00 00 00 00  Phase1 0x3FFF = 359.978 deg -> dropped: no transport installed",
     };
     EXPECT_EQ(TraceLines(), expected);

@@ -1,6 +1,11 @@
 // Which device a port number names, and the settings OpenPort gives the driver.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
 #include "logic/uCfg.h"
 #include "logic/uFnc.h"
 #include "tests/support/TempConfigHome.h"
@@ -63,6 +68,32 @@ TEST_F(PortNamingTest, LinuxNamesComeFromTheSettingsFile)
     EXPECT_EQ(uCfg::ComDevice(10), "/dev/ttyUSB3");
     config.WriteSettingsFile("[COMPORT]\nCOM10=/dev/ttyUSB7\n");
     EXPECT_EQ(uCfg::ComDevice(10), "/dev/ttyUSB7");
+}
+
+// A sweep asks for the device at every frame: the mapping is read again only
+// when the file has changed, not from the whole file each time.
+TEST_F(PortNamingTest, MappingIsReadAgainOnlyWhenTheFileChanged)
+{
+    config.WriteSettingsFile("[COMPORT]\nCOM10=/dev/ttyUSB3\n");
+    const std::string file = config.SettingsFile();
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    EXPECT_EQ(uCfg::ComDevice(10), "/dev/ttyUSB3");
+
+    // The same file, same size and time, other text: taken as unchanged.
+    {
+        std::ofstream(file, std::ios::in | std::ios::out) << "[COMPORT]\nCOM10=/dev/ttyUSB4\n";
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    EXPECT_EQ(uCfg::ComDevice(10), "/dev/ttyUSB3");
+
+    // Any change of the file is seen at the next look.
+    const timespec later[2] = {before.st_atim, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), later, 0), 0);
+    EXPECT_EQ(uCfg::ComDevice(10), "/dev/ttyUSB4");
+    uCfg::MapComDevice(10, "/dev/ttyACM1");
+    EXPECT_EQ(uCfg::ComDevice(10), "/dev/ttyACM1");
 }
 
 TEST_F(PortNamingTest, OpenPortSetsTheLineAndKeepsTheOtherDefaults)

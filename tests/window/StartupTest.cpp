@@ -182,8 +182,8 @@ TEST_F(WindowTest, StartUpLoadsValuesShowsThemSelectsStartFrequencyAndSendsNothi
 // out-of-range ones as loaded, and a digit step starts from them.
 TEST_F(WindowTest, FramesShowTheLoadedValuesAndStepFromThem)
 {
-    config.WriteSettingsFile("[GENERATOR]\nFREKQUENY1=1234567\nAMPLITUDEI=5000\n[COMPORT]\nCOM=5\nCOM5=" +
-                             board.DevicePath() + "\n");
+    config.WriteSettingsFile(
+        "[GENERATOR]\nFREKQUENY1=1234567\nAMPLITUDEI=5000\n[COMPORT]\nCOM=5\nCOM5=" + board.DevicePath() + "\n");
     TfrmAD9854& w = Start();
     const auto shown = [](const TvGenerator* frame) {
         std::string text;
@@ -207,8 +207,7 @@ TEST_F(WindowTest, FramesShowTheLoadedValuesAndStepFromThem)
     EXPECT_EQ(shown(w.vgFreqStart), "01.234568");
 
     w.close();
-    EXPECT_NE(config.ReadSettingsFile().find("FREKQUENY1=1234568\n"), std::string::npos)
-        << config.ReadSettingsFile();
+    EXPECT_NE(config.ReadSettingsFile().find("FREKQUENY1=1234568\n"), std::string::npos) << config.ReadSettingsFile();
     EXPECT_TRUE(board.ReadAll(100).empty());
 }
 
