@@ -6,15 +6,26 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "logic/uAd9854Df.h"
 #include "logic/uFnc.h"
 #include "platform/ErrorDisplay.h"
 #include "ui/DesignScale.h"
 
 namespace {
 
-constexpr int TopPosition = 8;
-// Highest position an amplitude frame shows (4095 has four digits).
-constexpr int AmplitudeTopPosition = 4;
+constexpr int DecimalDigits(std::int32_t value)
+{
+    int digits = 1;
+    for (; value >= 10; value /= 10)
+        ++digits;
+    return digits;
+}
+
+// Eight cells hold the largest frequency; an amplitude frame shows as many as
+// the largest amplitude has digits (4095: four).
+constexpr int TopPosition = DecimalDigits(uAd9854Df::MaxFrequencyHz);
+constexpr int AmplitudeTopPosition = DecimalDigits(uAd9854Df::MaxAmplitude);
+static_assert(TopPosition == 8, "the frame's form has eight digit columns");
 
 // Designed places (pixels at the 8-point design font).
 constexpr int CellTop = 25, CellWidth = 18, CellHeight = 35;
@@ -94,7 +105,7 @@ QToolButton* CreateSideButton(QWidget* parent, const char* name, const char* cap
 }
 
 // The largest number the eight cells can draw.
-constexpr std::int32_t DrawableMaximum = 99999999;
+constexpr std::int32_t DrawableMaximum = Weight[TopPosition] * 10 - 1;
 } // namespace
 
 TvGenerator::TvGenerator(QWidget* parent) : QFrame(parent)
