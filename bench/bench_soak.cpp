@@ -55,7 +55,7 @@ constexpr std::size_t kWarmUpFrames = 1000;
 // The sweep ends on a relay frame and FTW1 = 0, and a pass may end on the stop
 // frequency: a few frames past the count the run state was asked against.
 constexpr std::size_t kClosingFrames = 8;
-constexpr std::uint32_t kPortEntry = 1;  // [COMPORT] COM in the settings file
+constexpr std::uint32_t kPortEntry = uCfg::ComPortEntry;
 constexpr auto kStartPatience = std::chrono::seconds(10);
 // The board is done once it printed every frame, or fell silent this long.
 constexpr auto kSilencePatience = std::chrono::seconds(5);

@@ -2,36 +2,18 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <string>
+
+#include "logic/uFrameTrace.h"
 
 namespace uAD9854 {
 
-std::array<std::uint8_t, 40> RegisterImage{};
+std::array<std::uint8_t, uAd9854Df::RegisterImageSize> RegisterImage{};
 std::uint8_t RelayState = 0;
 std::function<void(const CommandFrame&)> SendFrame;
 std::function<void()> OnFreq1Write;
 
 namespace {
-
-// Where each register lies in the image.
-struct TRegisterPlace {
-    std::size_t Address;
-    std::size_t Size;
-};
-
-constexpr std::array<TRegisterPlace, 12> RegisterPlaces{{
-    {0x00, 2}, // phase 1
-    {0x02, 2}, // phase 2
-    {0x04, 6}, // frequency tuning word 1
-    {0x0A, 6}, // frequency tuning word 2
-    {0x10, 6}, // delta frequency word
-    {0x16, 4}, // update clock
-    {0x1A, 3}, // ramp rate clock
-    {0x1D, 4}, // control register
-    {0x21, 2}, // output shaped keying I multiplier
-    {0x23, 2}, // output shaped keying Q multiplier
-    {0x25, 1}, // output shaped keying ramp rate
-    {0x26, 2}, // QDAC
-}};
 
 // Start values that differ from zero.
 struct TStartValue {
@@ -42,21 +24,19 @@ struct TStartValue {
 constexpr std::array<TStartValue, 6> StartValues{{
     {0x19, 0x40}, // update clock 64
     {0x1D, 0x10}, // comparator powered down
-    {0x1E, 0x0F}, // reference clock multiplier 15: 20 MHz x 15 = 300 MHz
+    {0x1E, std::uint8_t(uAd9854Df::ClockMultiplier)}, // reference clock multiplier: 20 MHz x 15 = 300 MHz
     {0x1F, 0x02}, // FSK mode
     {0x20, 0x41}, // inverse sinc bypassed, SDO active
     {0x25, 0x80}, // output shaped keying ramp rate 128
 }};
 
-constexpr std::uint16_t AmplitudeLimit = 4096;
-
 // Stores the low bytes of value into a register, most significant byte first.
 // Bits above the register's width are dropped.
 void StoreRegister(TCommand command, std::uint64_t value)
 {
-    const TRegisterPlace place = RegisterPlaces[command];
-    for (std::size_t i = 0; i < place.Size; ++i)
-        RegisterImage[place.Address + place.Size - 1 - i] = static_cast<std::uint8_t>(value >> (8 * i));
+    const uAd9854Df::TRegister& reg = uAd9854Df::Registers[command];
+    for (std::size_t i = 0; i < reg.DataBytes; ++i)
+        RegisterImage[reg.Address + reg.DataBytes - 1 - i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 void WriteWord(TCommand command, std::uint64_t value)
@@ -65,9 +45,18 @@ void WriteWord(TCommand command, std::uint64_t value)
     WriteRegister(command);
 }
 
+// The amplitude multipliers refuse what their 12 bits cannot hold.
+void WriteAmplitude(TCommand command, std::uint16_t value)
+{
+    if (value < uAd9854Df::AmplitudeLimit)
+        WriteWord(command, value);
+    else
+        uFrameTrace::TraceRefused(command, value, "above " + std::to_string(uAd9854Df::MaxAmplitude) + ", not sent");
+}
+
 // ---- Frequency to tuning word --------------------------------------------
 //
-// The reference software computes Round(f * (2^48 / 300000000)) with the x87
+// The reference software computes Round(f * (2^48 / SystemClockHz)) with the x87
 // unit: the quotient and the product in 80-bit extended precision (64-bit
 // significand), the product then stored as a double, and that double rounded
 // to an integer. Each of those roundings can move the last bit of the word, so
@@ -111,11 +100,11 @@ constexpr uint128 RoundToSignificantBits(uint128 x, int bits)
     return ShiftRoundingToEven(x, shift) << shift;
 }
 
-// 2^48 / 300000000 as a 64-bit significand, scaled by 2^44: round(2^92 / 3e8).
+// 2^48 / SystemClockHz as a 64-bit significand, scaled by 2^44: round(2^92 / 3e8).
 constexpr uint128 TuningQuotient()
 {
-    constexpr uint128 numerator = uint128(1) << (48 + QuotientScale);
-    constexpr uint128 divisor = 300000000;
+    constexpr uint128 numerator = uint128(1) << (uAd9854Df::TuningWordBits + QuotientScale);
+    constexpr uint128 divisor = uAd9854Df::SystemClockHz;
     const uint128 quotient = numerator / divisor;
     const uint128 twiceRemainder = 2 * (numerator % divisor);
     const bool up = twiceRemainder > divisor || (twiceRemainder == divisor && (quotient & 1));
@@ -148,15 +137,17 @@ void WriteRegister(std::uint16_t command)
 {
     CommandFrame frame{};
     frame[0] = static_cast<std::uint8_t>(command);
-    if (command < RegisterPlaces.size()) {
-        const TRegisterPlace place = RegisterPlaces[command];
-        for (std::size_t i = 0; i < place.Size; ++i)
-            frame[1 + i] = RegisterImage[place.Address + i];
+    const uAd9854Df::TRegister* reg = uAd9854Df::FindRegister(command);
+    if (reg && uAd9854Df::HoldsImage(*reg)) {
+        for (std::size_t i = 0; i < reg->DataBytes; ++i)
+            frame[1 + i] = RegisterImage[reg->Address + i];
     } else if (command == cmdRelay) {
         frame[1] = RelayState != 0 ? 1 : 0;
     }
     if (SendFrame)
         SendFrame(frame);
+    else
+        uFrameTrace::Trace(frame, "dropped: no transport installed");
 }
 
 void WriteFrequencyWord1(std::int64_t word)
@@ -205,14 +196,12 @@ void SetPhase2(std::uint16_t value)
 
 void SetAmplitudeI(std::uint16_t value)
 {
-    if (value < AmplitudeLimit)
-        WriteWord(cmdAmplitudeI, value);
+    WriteAmplitude(cmdAmplitudeI, value);
 }
 
 void SetAmplitudeQ(std::uint16_t value)
 {
-    if (value < AmplitudeLimit)
-        WriteWord(cmdAmplitudeQ, value);
+    WriteAmplitude(cmdAmplitudeQ, value);
 }
 
 void SetRampRateClock(std::uint32_t value)

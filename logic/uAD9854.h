@@ -6,34 +6,22 @@
 #include <cstdint>
 #include <functional>
 
+#include "logic/uAd9854Df.h"
+
 namespace uAD9854 {
 
 // Command byte, six data bytes (most significant first, zero padded), check byte.
 using CommandFrame = std::array<std::uint8_t, 8>;
 
-// Command numbers 0-11 are the AD9854 serial register addresses; 12-14 address
-// the board's controller.
-enum TCommand : std::uint16_t {
-    cmdPhase1 = 0,
-    cmdPhase2 = 1,
-    cmdFrequency1 = 2,
-    cmdFrequency2 = 3,
-    cmdDeltaFrequency = 4,
-    cmdUpdateClock = 5,
-    cmdRampRateClock = 6,
-    cmdControl = 7,
-    cmdAmplitudeI = 8,
-    cmdAmplitudeQ = 9,
-    cmdOSKRampRate = 10,
-    cmdQDAC = 11,
-    cmdBoardNop = 12,
-    cmdReset = 13,
-    cmdRelay = 14,
-};
+// Command numbers and the control register's bits, as the device table names them.
+using uAd9854Df::TCommand;
+using enum uAd9854Df::TCommand;
+using uAd9854Df::TControlBit;
+using enum uAd9854Df::TControlBit;
 
 // Indexed by the parallel register address 0x00-0x27, most significant byte of
 // each register at the lowest address.
-extern std::array<std::uint8_t, 40> RegisterImage;
+extern std::array<std::uint8_t, uAd9854Df::RegisterImageSize> RegisterImage;
 // Amplifier relay flag sent with command 14 (1 when non-zero).
 extern std::uint8_t RelayState;
 
@@ -49,7 +37,7 @@ void WriteFrequencyWord1(std::int64_t word);
 void WriteFrequencyWord2(std::int64_t word);
 void WriteDeltaFrequencyWord(std::int64_t word);
 
-// Tuning word for a frequency in Hz at the 300 MHz system clock, rounded exactly
+// Tuning word for a frequency in Hz at the system clock, rounded exactly
 // as the board's reference software rounds it (extended-precision steps).
 std::int64_t FrequencyToWord(std::int32_t frequency);
 

@@ -76,11 +76,22 @@ std::string SettingsFilePath()
     return ConfigFolder() + "/ad9854/AD9854.INI";
 }
 
+std::string SettingDefault(std::uint32_t number)
+{
+    const TSettingEntry* entry = FindEntry(number);
+    return entry ? std::string(entry->Default) : std::string();
+}
+
 void ReadSetting(std::uint32_t number, std::string& text)
 {
+    ReadSettingFrom(SettingsFilePath(), number, text);
+}
+
+void ReadSettingFrom(const std::string& file, std::uint32_t number, std::string& text)
+{
     if (const TSettingEntry* entry = FindEntry(number))
-        text = platform::ReadProfileString(SettingsFilePath(), std::string(entry->Section),
-                                           std::string(entry->Key), std::string(entry->Default));
+        text = platform::ReadProfileString(file, std::string(entry->Section), std::string(entry->Key),
+                                           std::string(entry->Default));
 }
 
 void WriteSetting(std::uint32_t number, const std::string& text)

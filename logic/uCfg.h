@@ -2,6 +2,7 @@
 // The settings file "AD9854.INI": one entry per number, read or written one at
 // a time, the file opened and closed for each.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace uCfg {
@@ -12,7 +13,39 @@ std::string SettingsFilePath();
 
 // Entry numbers with no entry leave text unchanged.
 void ReadSetting(std::uint32_t number, std::string& text);
+// The text an entry reads as when the file does not hold it; empty for a number without entry.
+std::string SettingDefault(std::uint32_t number);
+// The same for another settings file (the virtual board writes the panel's).
+void ReadSettingFrom(const std::string& file, std::uint32_t number, std::string& text);
 // Entry numbers with no entry do nothing; a failed write throws platform::EProfileWriteError.
 void WriteSetting(std::uint32_t number, const std::string& text);
+
+// ---- The COM port and the device behind it -------------------------------
+
+// Entry number of the port number text, [COMPORT] COM.
+constexpr std::uint32_t ComPortEntry = 1;
+constexpr unsigned ComPortCount = 256;
+
+// The port a number selects: its low byte, where 0 selects port 256.
+unsigned ComNumberOf(std::int32_t number);
+// The same for a port number text; empty when the text is no integer.
+std::optional<unsigned> ComNumberOfText(const std::string& text);
+// The port a settings file's COM entry selects; its default when the entry is no integer.
+unsigned ConfiguredComNumber(const std::string& file);
+// The Windows device name of a port: "COM5", and "\\.\COM10" from 10 up.
+std::string WindowsComName(unsigned number);
+// The serial driver's 0-based index of a port (port 256 is index 255), and back.
+std::uint8_t ComIndexOf(unsigned number);
+unsigned ComNumberOfIndex(std::uint8_t index);
+
+// The device a port stands for: the [COMPORT] COM<n> entry of the settings
+// file when present, else /dev/ttyS<n-1>. The entry is read again only when
+// the file has changed, so asking for every frame costs a stat.
+std::string ComDevice(unsigned number);
+std::string ComDevice(unsigned number, const std::string& file);
+// Stores [COMPORT] COM<n>=device; returns the key written ("COM<n>"). Throws
+// platform::EProfileWriteError when the file cannot be written.
+std::string MapComDevice(unsigned number, const std::string& device);
+std::string MapComDevice(unsigned number, const std::string& device, const std::string& file);
 
 } // namespace uCfg

@@ -3,10 +3,12 @@
 #include "logic/uFnc.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
 #include "logic/uCfg.h"
+#include "logic/uFrameTrace.h"
 #include "platform/MessageLoop.h"
 
 namespace uFnc {
@@ -43,8 +45,19 @@ std::uint8_t Crc8(const std::uint8_t* bytes, std::size_t count)
 
 namespace {
 
-// Records what became of one frame for the port status line.
-void NoteFrame(bool delivered)
+std::string DropReason()
+{
+    if (TransportStatus.LastError == TPortError::NoPort)
+        return "no port set up";
+    std::string reason = TransportStatus.LastError == TPortError::WriteTimeout
+        ? "write timed out after " + std::to_string(PortDriver->OutputTimeout) + " ms"
+        : TransportStatus.LastErrno != 0 ? std::strerror(TransportStatus.LastErrno)
+                                         : "unknown error";
+    return TransportStatus.Device + ": " + reason;
+}
+
+// Records what became of one frame for the port status line and the trace.
+void NoteFrame(const uAD9854::CommandFrame& frame, bool delivered)
 {
     if (delivered) {
         ++TransportStatus.FramesSent;
@@ -56,6 +69,7 @@ void NoteFrame(bool delivered)
         TransportStatus.LastErrno = PortDriver ? PortDriver->LastErrno() : 0;
     }
     TransportStatus.Device = PortDriver ? PortDriver->LastDevice() : std::string();
+    uFrameTrace::Trace(frame, delivered ? "sent to " + TransportStatus.Device : "dropped: " + DropReason());
     if (OnTransportStatus)
         OnTransportStatus();
 }
@@ -69,23 +83,23 @@ void SendFrame(const uAD9854::CommandFrame& frame)
     // frame; PortDriver stays absent so the next frame asks again.
     if (!PortDriver && OnNeedPort)
         OnNeedPort();
+    if (PortDriver)
+        PortDriver->Device = uCfg::ComDevice(uCfg::ComNumberOfIndex(PortDriver->ComPort));
     if (!PortDriver || !PortDriver->Connect()) {
-        NoteFrame(false);
+        NoteFrame(buffer, false);
         return;
     }
     buffer[7] = Crc8(buffer.data(), 7);
     const bool written = PortDriver->SendData(buffer.data(), buffer.size());
     PortDriver->Disconnect();
-    NoteFrame(written);
+    NoteFrame(buffer, written);
 }
 
 void OpenPort(std::uint8_t number)
 {
     if (!PortDriver)
         PortDriver = std::make_unique<TCommPortDriver>();
-    PortDriver->MappingFile = uCfg::SettingsFilePath();
-    // Port 0 wraps to index 255, the 256th port.
-    PortDriver->ComPort = static_cast<std::uint8_t>(number - 1);
+    PortDriver->ComPort = uCfg::ComIndexOf(number);
     PortDriver->ComPortSpeed = br9600;
     PortDriver->ComPortStopBits = sb1BITS;
     PortDriver->ComPortParity = ptNONE;
@@ -94,13 +108,13 @@ void OpenPort(std::uint8_t number)
 
 // ---- Shared generator state ----------------------------------------------
 
-const std::array<TValueKindInfo, 6> ValueKinds{{
-    {vkFreqStart, &TGeneratorValues::FreqStart, 99999999},
-    {vkAmplI, &TGeneratorValues::AmplI, 4095},
-    {vkAmplQ, &TGeneratorValues::AmplQ, 4095},
-    {vkFreqStop, &TGeneratorValues::FreqStop, 99999999},
-    {vkFreqStep, &TGeneratorValues::FreqStep, 25000000},
-    {vkStepSleep, &TGeneratorValues::StepSleep, 10000},
+const std::array<TValueKindInfo, ValueKindCount> ValueKinds{{
+    {vkFreqStart, &TGeneratorValues::FreqStart, uAd9854Df::MaxFrequencyHz},
+    {vkAmplI, &TGeneratorValues::AmplI, uAd9854Df::MaxAmplitude},
+    {vkAmplQ, &TGeneratorValues::AmplQ, uAd9854Df::MaxAmplitude},
+    {vkFreqStop, &TGeneratorValues::FreqStop, uAd9854Df::MaxFrequencyHz},
+    {vkFreqStep, &TGeneratorValues::FreqStep, uAd9854Df::MaxFrequencyStepHz},
+    {vkStepSleep, &TGeneratorValues::StepSleep, uAd9854Df::MaxStepSleepMs},
 }};
 
 TGeneratorValues GeneratorValues;
@@ -114,6 +128,18 @@ std::function<void(std::int32_t, std::int32_t)> OnShowValue;
 std::function<void(std::int32_t)> OnValueStored;
 std::function<void(std::int64_t)> OnRunFrequency;
 std::function<void(bool&)> OnQueryRun;
+
+void ResetHooks()
+{
+    OnNeedPort = nullptr;
+    OnTransportStatus = nullptr;
+    OnEntryChanged = nullptr;
+    OnShowValue = nullptr;
+    OnValueStored = nullptr;
+    OnRunFrequency = nullptr;
+    OnQueryRun = nullptr;
+    uAD9854::OnFreq1Write = nullptr;
+}
 
 namespace {
 
@@ -279,47 +305,9 @@ void RunSweep()
 
 namespace {
 
-constexpr std::int32_t KeyBack = 10;
-constexpr std::int32_t KeyClear = 11;
-
-enum class TUnitOperation { Set, Add, Subtract };
-
-struct TUnitKey {
-    std::int32_t Code;
-    TUnitOperation Operation;
-    std::int64_t Unit;
-};
-
-// The only codes that act on WorkValue; every other code outside the entry
-// keys is ignored.
-constexpr std::array<TUnitKey, 21> UnitKeys{{
-    {14, TUnitOperation::Set, 1},
-    {14010, TUnitOperation::Set, 10},
-    {14100, TUnitOperation::Set, 100},
-    {15, TUnitOperation::Set, 1000},
-    {15010, TUnitOperation::Set, 10000},
-    {15100, TUnitOperation::Set, 100000},
-    {16, TUnitOperation::Set, 1000000},
-    {17, TUnitOperation::Add, 1},
-    {17010, TUnitOperation::Add, 10},
-    {17100, TUnitOperation::Add, 100},
-    {18, TUnitOperation::Add, 1000},
-    {18010, TUnitOperation::Add, 10000},
-    {18100, TUnitOperation::Add, 100000},
-    {19, TUnitOperation::Add, 1000000},
-    {20, TUnitOperation::Subtract, 1},
-    {20010, TUnitOperation::Subtract, 10},
-    {20100, TUnitOperation::Subtract, 100},
-    {21, TUnitOperation::Subtract, 1000},
-    {21010, TUnitOperation::Subtract, 10000},
-    {21100, TUnitOperation::Subtract, 100000},
-    {22, TUnitOperation::Subtract, 1000000},
-}};
-
-const TUnitKey* FindUnitKey(std::int32_t code)
+const TUnitKey* FindUnitKeyWhere(auto matches)
 {
-    const auto key = std::find_if(UnitKeys.begin(), UnitKeys.end(),
-                                  [code](const TUnitKey& candidate) { return candidate.Code == code; });
+    const auto key = std::find_if(UnitKeys.begin(), UnitKeys.end(), matches);
     return key == UnitKeys.end() ? nullptr : &*key;
 }
 
@@ -351,10 +339,10 @@ bool ApplyEntryKey(std::int32_t code)
 {
     if (code >= 0 && code <= 9)
         EntryText += static_cast<char>('0' + code);
-    else if (code == KeyBack) {
+    else if (code == kcBack) {
         if (!EntryText.empty())
             EntryText.pop_back();
-    } else if (code == KeyClear)
+    } else if (code == kcClear)
         EntryText.clear();
     else
         return false;
@@ -388,6 +376,44 @@ void ApplyUnitKey(const TUnitKey& key)
 }
 
 } // namespace
+
+const std::array<TUnitKey, 21> UnitKeys{{
+    {kcSet1, TUnitOperation::Set, 1},
+    {kcSet10, TUnitOperation::Set, 10},
+    {kcSet100, TUnitOperation::Set, 100},
+    {kcSet1k, TUnitOperation::Set, 1000},
+    {kcSet10k, TUnitOperation::Set, 10000},
+    {kcSet100k, TUnitOperation::Set, 100000},
+    {kcSet1M, TUnitOperation::Set, 1000000},
+    {kcAdd1, TUnitOperation::Add, 1},
+    {kcAdd10, TUnitOperation::Add, 10},
+    {kcAdd100, TUnitOperation::Add, 100},
+    {kcAdd1k, TUnitOperation::Add, 1000},
+    {kcAdd10k, TUnitOperation::Add, 10000},
+    {kcAdd100k, TUnitOperation::Add, 100000},
+    {kcAdd1M, TUnitOperation::Add, 1000000},
+    {kcSubtract1, TUnitOperation::Subtract, 1},
+    {kcSubtract10, TUnitOperation::Subtract, 10},
+    {kcSubtract100, TUnitOperation::Subtract, 100},
+    {kcSubtract1k, TUnitOperation::Subtract, 1000},
+    {kcSubtract10k, TUnitOperation::Subtract, 10000},
+    {kcSubtract100k, TUnitOperation::Subtract, 100000},
+    {kcSubtract1M, TUnitOperation::Subtract, 1000000},
+}};
+
+const TUnitKey* FindUnitKey(std::int32_t code)
+{
+    return FindUnitKeyWhere([code](const TUnitKey& key) { return key.Code == code; });
+}
+
+const TUnitKey* SameUnitKey(std::int32_t code, TUnitOperation operation)
+{
+    const TUnitKey* key = FindUnitKey(code);
+    if (!key)
+        return nullptr;
+    return FindUnitKeyWhere(
+        [&](const TUnitKey& other) { return other.Unit == key->Unit && other.Operation == operation; });
+}
 
 bool KeypadValue(std::int32_t& value)
 {

@@ -49,6 +49,7 @@ extern std::function<void()> OnTransportStatus;
 // ---- Shared generator state ----------------------------------------------
 
 enum TValueKind : std::int32_t { vkFreqStart = 1, vkAmplI, vkAmplQ, vkFreqStop, vkFreqStep, vkStepSleep };
+constexpr std::size_t ValueKindCount = vkStepSleep;
 
 struct TGeneratorValues {
     std::int32_t FreqStart = 0;
@@ -69,7 +70,7 @@ struct TValueKindInfo {
     std::int32_t MaxValue;
 };
 // One row per kind, in kind order: the field and the upper limit (the lower is 0).
-extern const std::array<TValueKindInfo, 6> ValueKinds;
+extern const std::array<TValueKindInfo, ValueKindCount> ValueKinds;
 
 bool IsValueKind(std::int32_t kind);
 std::int32_t MaxValueOf(std::int32_t kind);
@@ -89,12 +90,59 @@ extern std::function<void(std::int32_t)> OnValueStored;
 extern std::function<void(std::int64_t)> OnRunFrequency;
 extern std::function<void(bool&)> OnQueryRun;
 
+// Empties every window hook of this module and the register module's
+// OnFreq1Write (SendFrame stays: it is the transport, not a window hook).
+void ResetHooks();
+
 // ---- Output loops ---------------------------------------------------------
 
 void RunSingleTone();
 void RunSweep();
 
 // ---- Keypad ---------------------------------------------------------------
+
+// The codes the keypad's buttons send: digits 0-9, Back, Clear, and the unit
+// keys (n, 10n, 100n, kn, 10kn, 100kn, Mn) that set, add or subtract.
+enum TKeypadCode : std::int32_t {
+    kcBack = 10,
+    kcClear = 11,
+    kcSet1 = 14,
+    kcSet10 = 14010,
+    kcSet100 = 14100,
+    kcSet1k = 15,
+    kcSet10k = 15010,
+    kcSet100k = 15100,
+    kcSet1M = 16,
+    kcAdd1 = 17,
+    kcAdd10 = 17010,
+    kcAdd100 = 17100,
+    kcAdd1k = 18,
+    kcAdd10k = 18010,
+    kcAdd100k = 18100,
+    kcAdd1M = 19,
+    kcSubtract1 = 20,
+    kcSubtract10 = 20010,
+    kcSubtract100 = 20100,
+    kcSubtract1k = 21,
+    kcSubtract10k = 21010,
+    kcSubtract100k = 21100,
+    kcSubtract1M = 22,
+};
+
+enum class TUnitOperation { Set, Add, Subtract };
+
+struct TUnitKey {
+    TKeypadCode Code;
+    TUnitOperation Operation;
+    std::int64_t Unit;
+};
+// The only codes that act on WorkValue; every other code outside the entry
+// keys is ignored.
+extern const std::array<TUnitKey, 21> UnitKeys;
+// The row of a unit key code, or nullptr.
+const TUnitKey* FindUnitKey(std::int32_t code);
+// The key that does operation with the same unit as the given unit key, or nullptr.
+const TUnitKey* SameUnitKey(std::int32_t code, TUnitOperation operation);
 
 bool KeypadValue(std::int32_t& value);
 void KeypadInput(std::int32_t code);

@@ -11,11 +11,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "platform/ProfileFile.h"
-
 namespace {
-
-constexpr unsigned PortCount = 256;
 
 // Line speeds without a POSIX constant (14400, 56000) cannot be set.
 constexpr std::array<speed_t, 13> BaudRates{B110,  B300,  B600,   B1200, B2400, B4800,  B9600,
@@ -137,40 +133,11 @@ int WriteAll(int fd, const std::uint8_t* bytes, std::size_t size, std::uint32_t 
     return 0;
 }
 
-unsigned PortNumber(unsigned number)
-{
-    return number == 0 ? PortCount : number;
-}
-
 } // namespace
-
-std::string WindowsDeviceName(unsigned number)
-{
-    number = PortNumber(number);
-    const std::string name = "COM" + std::to_string(number);
-    return number < 10 ? name : "\\\\.\\" + name;
-}
-
-std::string LinuxDeviceName(unsigned number, const std::string& mappingFile)
-{
-    number = PortNumber(number);
-    if (!mappingFile.empty()) {
-        const std::string mapped =
-            platform::ReadProfileString(mappingFile, "COMPORT", "COM" + std::to_string(number), "");
-        if (!mapped.empty())
-            return mapped;
-    }
-    return "/dev/ttyS" + std::to_string(number - 1);
-}
 
 TCommPortDriver::~TCommPortDriver()
 {
     Disconnect();
-}
-
-std::string TCommPortDriver::DeviceName() const
-{
-    return LinuxDeviceName(ComPort + 1u, MappingFile);
 }
 
 void TCommPortDriver::Fail(TPortError error, int err)
@@ -183,7 +150,7 @@ bool TCommPortDriver::Connect()
 {
     if (Connected())
         return true;
-    lastDevice_ = DeviceName();
+    lastDevice_ = Device;
     // Non-blocking, so neither the open nor a write can hang on a stuck line.
     const int fd = ::open(lastDevice_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {

@@ -23,8 +23,11 @@ public:
     TCommPortDriver(const TCommPortDriver&) = delete;
     TCommPortDriver& operator=(const TCommPortDriver&) = delete;
 
-    // 0-based port index: index 0 is COM1.
+    // 0-based port index: index 0 is COM1. The driver keeps it for its owner,
+    // which resolves it to Device; it opens Device alone.
     std::uint8_t ComPort = 0;
+    // Path of the serial device the next Connect opens.
+    std::string Device;
     TComPortBaudRate ComPortSpeed = br9600;
     TComPortStopBits ComPortStopBits = sb1BITS;
     TComPortParity ComPortParity = ptNONE;
@@ -36,12 +39,6 @@ public:
     std::uint32_t ComPortOutBufSize = 2048;
     // How long a write waits for room in the output buffer, in ms.
     std::uint32_t OutputTimeout = 4000;
-
-    // Profile file whose [COMPORT] section may map COM<n> to a device path.
-    std::string MappingFile;
-
-    // The device that ComPort stands for, read afresh from MappingFile.
-    std::string DeviceName() const;
 
     // Opens the device exclusively and applies the line settings.
     bool Connect();
@@ -65,9 +62,3 @@ private:
     int lastErrno_ = 0;
     std::string lastDevice_;
 };
-
-// Device names by COM number (1-based; 0 and 256 both name port 256).
-// The Windows rule: "COM5", and "\\.\COM10" from 10 up.
-std::string WindowsDeviceName(unsigned number);
-// Linux: the [COMPORT] COM<n> entry of mappingFile when present, else /dev/ttyS<n-1>.
-std::string LinuxDeviceName(unsigned number, const std::string& mappingFile);

@@ -6,14 +6,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "logic/uCfg.h"
 #include "platform/CommPortDriver.h"
-#include "platform/StrToInt.h"
 
 namespace portstatus {
 
 namespace {
 
-constexpr unsigned PortCount = 256;
 const std::string Separator = " · ";
 
 std::string FramesText(const uFnc::TTransportStatus& status)
@@ -67,18 +66,9 @@ std::string DropCause(const uFnc::TTransportStatus& status, const std::string& d
 
 } // namespace
 
-std::optional<unsigned> ComNumber(const std::string& comText)
-{
-    std::int32_t value = 0;
-    if (!platform::TryStrToInt(comText, value))
-        return std::nullopt;
-    const unsigned low = static_cast<std::uint8_t>(value & 0xFF);
-    return low == 0 ? PortCount : low;
-}
-
 std::string PortText(const std::string& comText, const std::string& device)
 {
-    const std::optional<unsigned> number = ComNumber(comText);
+    const std::optional<unsigned> number = uCfg::ComNumberOfText(comText);
     if (!number)
         return "COM '" + comText + "' is not a valid number";
     const std::string port = "COM" + std::to_string(*number);
@@ -101,7 +91,7 @@ std::string ComDeviceText(const std::string& comText, const std::string& device,
                           std::optional<unsigned> numberInUse)
 {
     std::string text = PortText(comText, device);
-    const std::optional<unsigned> number = ComNumber(comText);
+    const std::optional<unsigned> number = uCfg::ComNumberOfText(comText);
     if (number && numberInUse && *numberInUse != *number)
         text += ", used from the next start (frames go to COM" + std::to_string(*numberInUse) + " until then)";
     return text;

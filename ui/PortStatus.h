@@ -10,10 +10,6 @@
 
 namespace portstatus {
 
-// The COM number a text selects, by the rule of the port set-up: the low 8 bits
-// of the integer, where 0 selects port 256. Empty when the text is no integer.
-std::optional<unsigned> ComNumber(const std::string& comText);
-
 // "COM5 = /dev/ttyUSB0", or "COM 'abc' is not a valid number".
 std::string PortText(const std::string& comText, const std::string& device);
 

@@ -52,7 +52,7 @@ constexpr FrameHost kFrameHosts[] = {
 };
 
 // Settings entries of the generator values, in load and save order.
-constexpr std::uint32_t kPortEntry = 1;
+constexpr std::uint32_t kPortEntry = uCfg::ComPortEntry;
 struct StoredValue {
     std::uint32_t entry;
     std::int32_t kind;
@@ -107,23 +107,6 @@ TfrmAD9854::~TfrmAD9854()
 {
     qApp->removeEventFilter(this);
     FormDestroy();
-    ReleaseHooks();
-}
-
-// The hooks hold this window; a frame sent after it is gone (another window,
-// a test, the exit path) must not call into a destroyed object.
-void TfrmAD9854::ReleaseHooks()
-{
-    if (!shown_)
-        return;
-    uFnc::OnNeedPort = nullptr;
-    uFnc::OnEntryChanged = nullptr;
-    uFnc::OnValueStored = nullptr;
-    uFnc::OnRunFrequency = nullptr;
-    uAD9854::OnFreq1Write = nullptr;
-    uFnc::OnQueryRun = nullptr;
-    uFnc::OnShowValue = nullptr;
-    uFnc::OnTransportStatus = nullptr;
 }
 
 // ---- Layout -----------------------------------------------------------------
@@ -282,6 +265,7 @@ void TfrmAD9854::FormShow()
     if (shown_)
         return;
     shown_ = true;
+    hooks_.Armed = true;
     QLocale::setDefault(QLocale::c());
     uFnc::OnNeedPort = [this] { OpenConfiguredPort(); };
     uFnc::OnEntryChanged = [this](std::int32_t kind) { ShowEntryText(kind); };
@@ -330,6 +314,8 @@ void TfrmAD9854::CreateFrames()
         if (entry.kind == fkFreqStart)
             frame->OnStartChange = [this](std::int32_t& value) { CheckSweepStart(value); };
         frame->Init();
+        // What the user sees is what RUN sends, and a digit step starts from it.
+        frame->ShowLoadedValue(uFnc::GeneratorValues[ValueKindOf(entry.kind)]);
         this->*entry.frame = frame;
     }
 }
@@ -337,7 +323,7 @@ void TfrmAD9854::CreateFrames()
 TvGenerator* TfrmAD9854::FrameOf(std::int32_t kind) const
 {
     for (const FrameHost& entry : kFrameHosts)
-        if (entry.kind + 1 == kind)
+        if (ValueKindOf(entry.kind) == kind)
             return this->*entry.frame;
     return nullptr;
 }

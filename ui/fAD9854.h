@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "logic/uAD9854.h"
+#include "logic/uFnc.h"
 #include "ui/vGen.h"
 
 class QCheckBox;
@@ -55,29 +57,29 @@ public:
     void btn7Click() { EntryKeyClick(7); }
     void btn8Click() { EntryKeyClick(8); }
     void btn9Click() { EntryKeyClick(9); }
-    void Button17Click() { EntryKeyClick(10); }
-    void btnCearClick() { EntryKeyClick(11); }
-    void btnHZClick() { UnitKeyClick(14); }
-    void Button1Click() { UnitKeyClick(14010); }
-    void Button4Click() { UnitKeyClick(14100); }
-    void btnKHZClick() { UnitKeyClick(15); }
-    void Button7Click() { UnitKeyClick(15010); }
-    void Button10Click() { UnitKeyClick(15100); }
-    void btnMHZClick() { UnitKeyClick(16); }
-    void btnHZpClick() { UnitKeyClick(17); }
-    void Button2Click() { UnitKeyClick(17010); }
-    void Button5Click() { UnitKeyClick(17100); }
-    void btnKHZpClick() { UnitKeyClick(18); }
-    void Button8Click() { UnitKeyClick(18010); }
-    void Button11Click() { UnitKeyClick(18100); }
-    void btnMHZpClick() { UnitKeyClick(19); }
-    void btnHZmClick() { UnitKeyClick(20); }
-    void Button3Click() { UnitKeyClick(20010); }
-    void Button6Click() { UnitKeyClick(20100); }
-    void btnKHZmClick() { UnitKeyClick(21); }
-    void Button9Click() { UnitKeyClick(21010); }
-    void Button12Click() { UnitKeyClick(21100); }
-    void btnMHZmClick() { UnitKeyClick(22); }
+    void Button17Click() { EntryKeyClick(uFnc::kcBack); }
+    void btnCearClick() { EntryKeyClick(uFnc::kcClear); }
+    void btnHZClick() { UnitKeyClick(uFnc::kcSet1); }
+    void Button1Click() { UnitKeyClick(uFnc::kcSet10); }
+    void Button4Click() { UnitKeyClick(uFnc::kcSet100); }
+    void btnKHZClick() { UnitKeyClick(uFnc::kcSet1k); }
+    void Button7Click() { UnitKeyClick(uFnc::kcSet10k); }
+    void Button10Click() { UnitKeyClick(uFnc::kcSet100k); }
+    void btnMHZClick() { UnitKeyClick(uFnc::kcSet1M); }
+    void btnHZpClick() { UnitKeyClick(uFnc::kcAdd1); }
+    void Button2Click() { UnitKeyClick(uFnc::kcAdd10); }
+    void Button5Click() { UnitKeyClick(uFnc::kcAdd100); }
+    void btnKHZpClick() { UnitKeyClick(uFnc::kcAdd1k); }
+    void Button8Click() { UnitKeyClick(uFnc::kcAdd10k); }
+    void Button11Click() { UnitKeyClick(uFnc::kcAdd100k); }
+    void btnMHZpClick() { UnitKeyClick(uFnc::kcAdd1M); }
+    void btnHZmClick() { UnitKeyClick(uFnc::kcSubtract1); }
+    void Button3Click() { UnitKeyClick(uFnc::kcSubtract10); }
+    void Button6Click() { UnitKeyClick(uFnc::kcSubtract100); }
+    void btnKHZmClick() { UnitKeyClick(uFnc::kcSubtract1k); }
+    void Button9Click() { UnitKeyClick(uFnc::kcSubtract10k); }
+    void Button12Click() { UnitKeyClick(uFnc::kcSubtract100k); }
+    void btnMHZmClick() { UnitKeyClick(uFnc::kcSubtract1M); }
 
     // One wheel event with its signed delta; every 120 units make one step.
     void MouseWheel(int delta);
@@ -121,7 +123,6 @@ public:
     void rbOutQuadretureClick();
 
     // ---- Direct register panel -------------------------------------------
-    static std::int32_t TextToIntOrZero(const std::string& text);
     void btnTFreq1Click();
     void btnTFreq2Click();
     void btnTDeltaClick();
@@ -241,8 +242,9 @@ private:
     void CreateFrames();
     TvGenerator* FrameOf(std::int32_t kind) const;  // frame of value kinds 1-5, else null
 
-    // One direct-register write: bound the value, log it, hand it to the setter.
-    void WriteDirectRegister(QToolButton* button, std::int32_t upperBound,
+    // One direct-register write: bound the value, log it, hand it to the setter
+    // when the register holds it.
+    void WriteDirectRegister(QToolButton* button, uAD9854::TCommand command,
                              const std::function<void(std::int32_t)>& setter);
     void SelectValue(std::int32_t kind, QToolButton* button, bool clearsEntry);
     void SetModeBoxes(bool mode2, bool mode1, bool mode0);
@@ -252,9 +254,21 @@ private:
     void WriteDirectRegisterOf(QToolButton* TfrmAD9854::*button);
     void AppendLogLine(const QString& line);
 
-    void ReleaseHooks();
     void FillSerialPorts();
     void SelectListedDevice(const std::string& device);
+
+    // The hooks hold this window: once it has filled them, they are emptied
+    // when it goes, so a frame sent later (another window, a test, the exit
+    // path) never calls into a destroyed object.
+    struct THookRelease {
+        bool Armed = false;
+        ~THookRelease()
+        {
+            if (Armed)
+                uFnc::ResetHooks();
+        }
+    };
+    THookRelease hooks_;
 
     QTimer* statusRefresh_ = nullptr;  // one coalesced refresh of the status line after frames
 

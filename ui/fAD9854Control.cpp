@@ -23,7 +23,7 @@
 
 #include "logic/uAD9854.h"
 #include "logic/uConvertBin.h"
-#include "platform/StrToInt.h"
+#include "logic/uDirectWrite.h"
 #include "ui/DesignScale.h"
 #include "ui/WindowParts.h"
 
@@ -35,7 +35,6 @@ using design::Px;
 using namespace windowparts;
 
 constexpr int BoxSize = 17;
-constexpr std::uint8_t ControlRegisterAddress = 0x1D;  // bytes 0x1D-0x20, bit 31 first
 
 // Left of the box column for byte bit 7 ... byte bit 0.
 constexpr std::array<int, 8> BitColumns = {22, 74, 127, 179, 232, 284, 337, 390};
@@ -47,48 +46,48 @@ const QColor BlackText(0, 0, 0);
 // name sits in the lower row, right above the bit number), its state when the
 // window is created, whether the user may change it, and its label colours.
 struct TBitRow {
-    const char* upperName;
-    const char* lowerName;
-    bool checked;
-    bool editable;
-    bool greyNumber;
-    bool greyName;
+    const char* upperName = nullptr;
+    const char* lowerName = nullptr;
+    bool checked = false;
+    bool editable = false;
+    bool greyNumber = false;
+    bool greyName = false;
 };
 
 // Indexed by 31 - bit: the table reads from bit 31 down to bit 0.
 constexpr std::array<TBitRow, 32> BitRows = {{
-    {nullptr, nullptr, false, false, true, false},         // 31 not used
-    {nullptr, nullptr, false, false, true, false},         // 30 not used
-    {nullptr, nullptr, false, false, true, false},         // 29 not used
-    {nullptr, "COMP", true, false, true, true},            // 28 comparator power-down
-    {"ALWAYS", "DOWN", false, false, true, true},          // 27 reserved, always 0
-    {nullptr, "QDAC", false, true, false, false},          // 26 Q DAC power-down
-    {nullptr, "DAC", false, true, false, false},           // 25 DAC power-down
-    {nullptr, "DIG", true, true, false, false},            // 24 digital power-down
-    {nullptr, nullptr, false, false, true, false},         // 23 not used
-    {"RANGE", "PLL", false, false, false, true},           // 22 PLL range
-    {"BY PASS", "PLL", false, false, false, true},         // 21 PLL bypass
-    {nullptr, "MULT4", false, false, true, true},          // 20 clock multiplier
-    {nullptr, "MULT3", true, false, true, true},           // 19
-    {nullptr, "MULT2", true, false, true, true},           // 18
-    {nullptr, "MULT1", true, false, true, true},           // 17
-    {nullptr, "MULT0", true, false, true, true},           // 16
-    {nullptr, "ACC1", false, true, false, false},          // 15 clear accumulator 1
-    {nullptr, "ACC2", false, true, false, false},          // 14 clear accumulator 2
-    {nullptr, "TRIANGLE", false, true, false, false},      // 13 triangle sweep
-    {"SRC", "QDAC", false, true, false, false},            // 12 Q DAC source
-    {nullptr, "MODE2", false, false, false, false},        // 11 mode, set by the radios
-    {nullptr, "MODE1", false, false, false, false},        // 10
-    {nullptr, "MODE0", true, false, false, false},         //  9
-    {nullptr, "UP CLK", false, false, false, true},        //  8 internal update clock
-    {nullptr, nullptr, false, false, true, false},         //  7 not used
-    {"BY PASS", "INV SINC", true, true, false, false},     //  6 inverse sinc bypass
-    {nullptr, "QSKEN", false, true, false, false},         //  5 shaped keying enable
-    {"QSK", "INT", false, true, false, false},             //  4 shaped keying internal
-    {nullptr, nullptr, false, false, true, false},         //  3 not used
-    {nullptr, nullptr, false, false, true, false},         //  2 not used
-    {"LSB", "FIRST", false, false, true, true},            //  1 LSB first
-    {nullptr, "SDO", false, false, true, true},            //  0 SDO active
+    {.greyNumber = true}, // 31 not used
+    {.greyNumber = true}, // 30 not used
+    {.greyNumber = true}, // 29 not used
+    {.lowerName = "COMP", .checked = true, .greyNumber = true, .greyName = true}, // 28 comparator power-down
+    {.upperName = "ALWAYS", .lowerName = "DOWN", .greyNumber = true, .greyName = true}, // 27 reserved, always 0
+    {.lowerName = "QDAC", .editable = true}, // 26 Q DAC power-down
+    {.lowerName = "DAC", .editable = true}, // 25 DAC power-down
+    {.lowerName = "DIG", .checked = true, .editable = true}, // 24 digital power-down
+    {.greyNumber = true}, // 23 not used
+    {.upperName = "RANGE", .lowerName = "PLL", .greyName = true}, // 22 PLL range
+    {.upperName = "BY PASS", .lowerName = "PLL", .greyName = true}, // 21 PLL bypass
+    {.lowerName = "MULT4", .greyNumber = true, .greyName = true}, // 20 clock multiplier
+    {.lowerName = "MULT3", .checked = true, .greyNumber = true, .greyName = true}, // 19
+    {.lowerName = "MULT2", .checked = true, .greyNumber = true, .greyName = true}, // 18
+    {.lowerName = "MULT1", .checked = true, .greyNumber = true, .greyName = true}, // 17
+    {.lowerName = "MULT0", .checked = true, .greyNumber = true, .greyName = true}, // 16
+    {.lowerName = "ACC1", .editable = true}, // 15 clear accumulator 1
+    {.lowerName = "ACC2", .editable = true}, // 14 clear accumulator 2
+    {.lowerName = "TRIANGLE", .editable = true}, // 13 triangle sweep
+    {.upperName = "SRC", .lowerName = "QDAC", .editable = true}, // 12 Q DAC source
+    {.lowerName = "MODE2"}, // 11 mode, set by the radios
+    {.lowerName = "MODE1"}, // 10
+    {.lowerName = "MODE0", .checked = true}, // 9
+    {.lowerName = "UP CLK", .greyName = true}, // 8 internal update clock
+    {.greyNumber = true}, // 7 not used
+    {.upperName = "BY PASS", .lowerName = "INV SINC", .checked = true, .editable = true}, // 6 inverse sinc bypass
+    {.lowerName = "QSKEN", .editable = true}, // 5 shaped keying enable
+    {.upperName = "QSK", .lowerName = "INT", .editable = true}, // 4 shaped keying internal
+    {.greyNumber = true}, // 3 not used
+    {.greyNumber = true}, // 2 not used
+    {.upperName = "LSB", .lowerName = "FIRST", .greyNumber = true, .greyName = true}, // 1 LSB first
+    {.lowerName = "SDO", .greyNumber = true, .greyName = true}, // 0 SDO active
 }};
 
 const TBitRow& BitRow(int bit)
@@ -142,14 +141,14 @@ struct TClockField {
     QLineEdit* TfrmAD9854::*edit;
     const char* name;
     int left;
-    const char* text;
+    std::int32_t value;
     const char* unit;
     int unitLeft;
 };
 
 const std::array<TClockField, 2> ClockFields = {{
-    {&TfrmAD9854::Edit1, "Edit1", 228, "15", "x Reference clock", 258},
-    {&TfrmAD9854::edRefCLK, "edRefCLK", 354, "20", "MHz", 386},
+    {&TfrmAD9854::Edit1, "Edit1", 228, uAd9854Df::ClockMultiplier, "x Reference clock", 258},
+    {&TfrmAD9854::edRefCLK, "edRefCLK", 354, uAd9854Df::ReferenceClockMHz, "MHz", 386},
 }};
 
 struct TModeRadio {
@@ -184,7 +183,7 @@ struct TRegisterButton {
     int left;
     int top;
     int width;
-    std::int32_t upperBound;
+    uAD9854::TCommand command; // the register, its width and the panel's bound
     void (TfrmAD9854::*handler)();
     std::function<void(std::int32_t)> setter;
 };
@@ -193,27 +192,26 @@ const std::array<TRegisterButton, 10>& RegisterButtons()
 {
     using namespace uAD9854;
     static const std::array<TRegisterButton, 10> buttons = {{
-        {&TfrmAD9854::btnTPhase1, "btnTPhase1", "Phase1", 12, 64, 85, 16383,
-         &TfrmAD9854::btnTPhase1Click, AsSetter(SetPhase1)},
-        {&TfrmAD9854::btnTPhase2, "btnTPhase2", "Phase2", 12, 92, 85, 16383,
-         &TfrmAD9854::btnTPhase2Click, AsSetter(SetPhase2)},
-        {&TfrmAD9854::btnTFreq1, "btnTFreq1", "Freq1", 12, 120, 85, 100000000,
-         &TfrmAD9854::btnTFreq1Click, AsSetter(SetFrequency1)},
-        {&TfrmAD9854::btnTFreq2, "btnTFreq2", "Freq2", 12, 148, 85, 100000000,
-         &TfrmAD9854::btnTFreq2Click, AsSetter(SetFrequency2)},
-        {&TfrmAD9854::btnTDelta, "btnTDelta", "DeltaFreq", 13, 176, 85, 100000000,
-         &TfrmAD9854::btnTDeltaClick, AsSetter(SetDeltaFrequency)},
-        {&TfrmAD9854::btnTRampClock, "btnTRampClock", "RampRateClock", 100, 65, 100, 100000000,
+        {&TfrmAD9854::btnTPhase1, "btnTPhase1", "Phase1", 12, 64, 85, cmdPhase1, &TfrmAD9854::btnTPhase1Click,
+         AsSetter(SetPhase1)},
+        {&TfrmAD9854::btnTPhase2, "btnTPhase2", "Phase2", 12, 92, 85, cmdPhase2, &TfrmAD9854::btnTPhase2Click,
+         AsSetter(SetPhase2)},
+        {&TfrmAD9854::btnTFreq1, "btnTFreq1", "Freq1", 12, 120, 85, cmdFrequency1, &TfrmAD9854::btnTFreq1Click,
+         AsSetter(SetFrequency1)},
+        {&TfrmAD9854::btnTFreq2, "btnTFreq2", "Freq2", 12, 148, 85, cmdFrequency2, &TfrmAD9854::btnTFreq2Click,
+         AsSetter(SetFrequency2)},
+        {&TfrmAD9854::btnTDelta, "btnTDelta", "DeltaFreq", 13, 176, 85, cmdDeltaFrequency, &TfrmAD9854::btnTDeltaClick,
+         AsSetter(SetDeltaFrequency)},
+        {&TfrmAD9854::btnTRampClock, "btnTRampClock", "RampRateClock", 100, 65, 100, cmdRampRateClock,
          &TfrmAD9854::btnTRampClockClick, AsSetter(SetRampRateClock)},
-        // Bound as the board software has it (not the register's 1048575).
-        {&TfrmAD9854::btnTRampRate, "btnTRampRate", "OSKeyRampRate", 100, 93, 100, 1048275,
+        {&TfrmAD9854::btnTRampRate, "btnTRampRate", "OSKeyRampRate", 100, 93, 100, cmdOSKRampRate,
          &TfrmAD9854::btnTRampRateClick, AsSetter(SetOSKRampRate)},
-        {&TfrmAD9854::btnTQDAC, "btnTQDAC", "QDAC", 100, 121, 85, 4096,
-         &TfrmAD9854::btnTQDACClick, AsSetter(SetQDAC)},
-        {&TfrmAD9854::btnTAmplI, "btnTAmplI", "Amplitude I", 101, 148, 85, 4095,
-         &TfrmAD9854::btnTAmplIClick, AsSetter(SetAmplitudeI)},
-        {&TfrmAD9854::btnTAmplQ, "btnTAmplQ", "Amplitude Q", 101, 176, 85, 4095,
-         &TfrmAD9854::btnTAmplQClick, AsSetter(SetAmplitudeQ)},
+        {&TfrmAD9854::btnTQDAC, "btnTQDAC", "QDAC", 100, 121, 85, cmdQDAC, &TfrmAD9854::btnTQDACClick,
+         AsSetter(SetQDAC)},
+        {&TfrmAD9854::btnTAmplI, "btnTAmplI", "Amplitude I", 101, 148, 85, cmdAmplitudeI, &TfrmAD9854::btnTAmplIClick,
+         AsSetter(SetAmplitudeI)},
+        {&TfrmAD9854::btnTAmplQ, "btnTAmplQ", "Amplitude Q", 101, 176, 85, cmdAmplitudeQ, &TfrmAD9854::btnTAmplQClick,
+         AsSetter(SetAmplitudeQ)},
     }};
     return buttons;
 }
@@ -293,7 +291,7 @@ void BuildBytePanels(TfrmAD9854& window)
 void BuildClockDisplay(TfrmAD9854& window)
 {
     for (const TClockField& field : ClockFields) {
-        auto* edit = new QLineEdit(field.text, window.Panel5);
+        auto* edit = new QLineEdit(QString::number(field.value), window.Panel5);
         edit->setObjectName(field.name);
         edit->setEnabled(false);
         edit->setFrame(false);
@@ -395,7 +393,7 @@ void TfrmAD9854::WriteControlRegister()
         std::string bits;
         for (int bit = highestBit; bit > highestBit - 8; --bit)
             bits += CheckBoxBit(chb[bit]);
-        uAD9854::RegisterImage[ControlRegisterAddress + byte] =
+        uAD9854::RegisterImage[uAd9854Df::Registers[uAD9854::cmdControl].Address + byte] =
             static_cast<std::uint8_t>(uConvertBin::BinToInt(bits) & 0xFF);
     }
     uAD9854::WriteRegister(uAD9854::cmdControl);
@@ -408,9 +406,9 @@ void TfrmAD9854::vtnControlClick()
 
 void TfrmAD9854::SetModeBoxes(bool mode2, bool mode1, bool mode0)
 {
-    chb[11]->setChecked(mode2);
-    chb[10]->setChecked(mode1);
-    chb[9]->setChecked(mode0);
+    chb[uAD9854::crMode2]->setChecked(mode2);
+    chb[uAD9854::crMode1]->setChecked(mode1);
+    chb[uAD9854::crMode0]->setChecked(mode0);
 }
 
 void TfrmAD9854::rbMOSE0Click()
@@ -442,21 +440,15 @@ void TfrmAD9854::rbMOSE4Click()
 // Simple output powers the Q DAC down; quadrature needs it.
 void TfrmAD9854::rbOutSimpleClick()
 {
-    chb[26]->setChecked(true);
+    chb[uAD9854::crQDacPowerDown]->setChecked(true);
 }
 
 void TfrmAD9854::rbOutQuadretureClick()
 {
-    chb[26]->setChecked(false);
+    chb[uAD9854::crQDacPowerDown]->setChecked(false);
 }
 
 // ---- Direct register panel -------------------------------------------------
-
-std::int32_t TfrmAD9854::TextToIntOrZero(const std::string& text)
-{
-    std::int32_t value = 0;
-    return platform::TryStrToInt(text, value) ? value : 0;
-}
 
 void TfrmAD9854::AppendLogLine(const QString& line)
 {
@@ -470,13 +462,15 @@ void TfrmAD9854::AppendLogLine(const QString& line)
     scroll->setValue(scroll->maximum());
 }
 
-void TfrmAD9854::WriteDirectRegister(QToolButton* button, std::int32_t upperBound,
+void TfrmAD9854::WriteDirectRegister(QToolButton* button, uAD9854::TCommand command,
                                      const std::function<void(std::int32_t)>& setter)
 {
-    const std::int32_t value = std::min(TextToIntOrZero(edIntValue->text().toStdString()), upperBound);
+    const uDirectWrite::TDirectWrite write =
+        uDirectWrite::Plan(command, button->text().toStdString(), edIntValue->text().toStdString());
     // Logged before sending, so the line stays when the setter refuses or the port fails.
-    AppendLogLine(button->text() + " = " + QString::number(value));
-    setter(value);
+    AppendLogLine(QString::fromStdString(write.Log));
+    if (write.Write)
+        setter(write.Value);
 }
 
 void TfrmAD9854::WriteDirectRegisterOf(QToolButton* TfrmAD9854::*button)
@@ -484,7 +478,7 @@ void TfrmAD9854::WriteDirectRegisterOf(QToolButton* TfrmAD9854::*button)
     const auto& rows = RegisterButtons();
     const auto row = std::find_if(rows.begin(), rows.end(),
                                   [button](const TRegisterButton& candidate) { return candidate.button == button; });
-    WriteDirectRegister(this->*row->button, row->upperBound, row->setter);
+    WriteDirectRegister(this->*row->button, row->command, row->setter);
 }
 
 void TfrmAD9854::btnTFreq1Click() { WriteDirectRegisterOf(&TfrmAD9854::btnTFreq1); }

@@ -72,24 +72,6 @@ const KeypadRow kKeypadRows[] = {
                           {&W::btnMHZm, "btnMHZm", "-Mn", &W::btnMHZmClick}}}},
 };
 
-// The unit keys of one unit: set, add and subtract. The wheel repeats the
-// last unit key's unit as an add or a subtract.
-struct UnitFamily {
-    std::int32_t set, add, subtract;
-};
-constexpr UnitFamily kUnitFamilies[] = {
-    {14, 17, 20},          {14010, 17010, 20010}, {14100, 17100, 20100}, {15, 18, 21},
-    {15010, 18010, 21010}, {15100, 18100, 21100}, {16, 19, 22},
-};
-
-const UnitFamily* FamilyOf(std::int32_t unitKey)
-{
-    for (const UnitFamily& family : kUnitFamilies)
-        if (unitKey == family.set || unitKey == family.add || unitKey == family.subtract)
-            return &family;
-    return nullptr;
-}
-
 } // namespace
 
 // ---- Layout ------------------------------------------------------------------------
@@ -164,8 +146,8 @@ void TfrmAD9854::WheelAdd()
     std::int32_t entry = 0;
     if (!uFnc::KeypadValue(entry))
         return;
-    if (const UnitFamily* family = FamilyOf(LastUnitKey))
-        uFnc::KeypadInput(family->add);
+    if (const uFnc::TUnitKey* key = uFnc::SameUnitKey(LastUnitKey, uFnc::TUnitOperation::Add))
+        uFnc::KeypadInput(key->Code);
 }
 
 void TfrmAD9854::WheelSubtract()
@@ -173,8 +155,8 @@ void TfrmAD9854::WheelSubtract()
     std::int32_t entry = 0;
     if (!uFnc::KeypadValue(entry))
         return;
-    if (const UnitFamily* family = FamilyOf(LastUnitKey))
-        uFnc::KeypadInput(family->subtract);
+    if (const uFnc::TUnitKey* key = uFnc::SameUnitKey(LastUnitKey, uFnc::TUnitOperation::Subtract))
+        uFnc::KeypadInput(key->Code);
 }
 
 // ---- Value selection ---------------------------------------------------------------

@@ -18,9 +18,7 @@
 
 #include "logic/uCfg.h"
 #include "logic/uFnc.h"
-#include "platform/CommPortDriver.h"
 #include "platform/ErrorDisplay.h"
-#include "platform/ProfileFile.h"
 #include "platform/SerialDevices.h"
 #include "ui/DesignScale.h"
 #include "ui/ElidedLabel.h"
@@ -63,15 +61,15 @@ QString PortCaption(const QString& kernelName, const QSerialPortInfo& port)
 // The device a COM number text stands for now; empty when it is no number.
 std::string DeviceOfText(const std::string& comText)
 {
-    const std::optional<unsigned> number = portstatus::ComNumber(comText);
-    return number ? LinuxDeviceName(*number, uCfg::SettingsFilePath()) : std::string();
+    const std::optional<unsigned> number = uCfg::ComNumberOfText(comText);
+    return number ? uCfg::ComDevice(*number) : std::string();
 }
 
 std::optional<unsigned> NumberInUse()
 {
     if (!uFnc::PortDriver)
         return std::nullopt;
-    return uFnc::PortDriver->ComPort + 1u;
+    return uCfg::ComNumberOfIndex(uFnc::PortDriver->ComPort);
 }
 
 } // namespace
@@ -136,8 +134,9 @@ void TfrmAD9854::ShowPortStatus()
     std::string device;
     if (uFnc::PortDriver) {
         // Its number stays until the next start, whatever edCom says now.
-        comText = std::to_string(uFnc::PortDriver->ComPort + 1u);
-        device = uFnc::PortDriver->DeviceName();
+        const unsigned number = uCfg::ComNumberOfIndex(uFnc::PortDriver->ComPort);
+        comText = std::to_string(number);
+        device = uCfg::ComDevice(number);
     } else {
         comText = edCom->text().toStdString();
         device = DeviceOfText(comText);
@@ -213,13 +212,13 @@ void TfrmAD9854::cbSerialPortsSelect(int index)
     if (device.empty())
         return;  // the prompt
     const std::string comText = edCom->text().toStdString();
-    const std::optional<unsigned> number = portstatus::ComNumber(comText);
+    const std::optional<unsigned> number = uCfg::ComNumberOfText(comText);
     if (!number) {
         ShowComDevice();  // back to the prompt: nothing was stored
         lbComDevice->setText(ToQString(portstatus::PortText(comText, {}) + ": the chosen device was not stored"));
         return;
     }
-    platform::WriteProfileString(uCfg::SettingsFilePath(), "COMPORT", "COM" + std::to_string(*number), device);
+    uCfg::MapComDevice(*number, device);
     ShowComDevice();
     ShowPortStatus();
 }

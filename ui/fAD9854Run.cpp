@@ -15,9 +15,6 @@ namespace {
 // The relay serves the low frequencies: on below this start frequency.
 constexpr std::int32_t RelayThresholdHz = 300000;
 
-constexpr std::size_t DigitalPowerDownBit = 24;
-constexpr std::size_t KeyingEnableBit = 5;
-
 const QColor LampRunning(0, 128, 0);
 const QColor LampIdle(255, 0, 0);
 
@@ -38,7 +35,7 @@ void SendRelayStateOf(const QCheckBox& box)
 // The digital section is powered up only while a RUN or STOP handler runs.
 void WriteDigitalPowerDown(TfrmAD9854& window, bool powerDown)
 {
-    window.chb[DigitalPowerDownBit]->setChecked(powerDown);
+    window.chb[uAD9854::crDigitalPowerDown]->setChecked(powerDown);
     window.WriteControlRegister();
 }
 
@@ -73,7 +70,7 @@ void TfrmAD9854::rbRunClick()
         windowparts::SetCheckedByCode(rbStop, true, this, &TfrmAD9854::rbStopClick);  // the whole STOP sequence
         return;
     }
-    chb[KeyingEnableBit]->setChecked(chkAMP->isChecked());
+    chb[uAD9854::crKeyingEnable]->setChecked(chkAMP->isChecked());
     WriteDigitalPowerDown(*this, false);
     if (chkAMP->isChecked()) {
         uAD9854::SetAmplitudeI(static_cast<std::uint16_t>(vgAmplI->GetValue()));

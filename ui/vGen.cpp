@@ -6,15 +6,26 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "logic/uAd9854Df.h"
 #include "logic/uFnc.h"
 #include "platform/ErrorDisplay.h"
 #include "ui/DesignScale.h"
 
 namespace {
 
-constexpr int TopPosition = 8;
-// Highest position an amplitude frame shows (4095 has four digits).
-constexpr int AmplitudeTopPosition = 4;
+constexpr int DecimalDigits(std::int32_t value)
+{
+    int digits = 1;
+    for (; value >= 10; value /= 10)
+        ++digits;
+    return digits;
+}
+
+// Eight cells hold the largest frequency; an amplitude frame shows as many as
+// the largest amplitude has digits (4095: four).
+constexpr int TopPosition = DecimalDigits(uAd9854Df::MaxFrequencyHz);
+constexpr int AmplitudeTopPosition = DecimalDigits(uAd9854Df::MaxAmplitude);
+static_assert(TopPosition == 8, "the frame's form has eight digit columns");
 
 // Designed places (pixels at the 8-point design font).
 constexpr int CellTop = 25, CellWidth = 18, CellHeight = 35;
@@ -93,20 +104,8 @@ QToolButton* CreateSideButton(QWidget* parent, const char* name, const char* cap
     return button;
 }
 
-// The digit of a cell as a step reads it: its first character.
-std::int32_t FirstDigit(const QLineEdit* cell)
-{
-    const QString text = cell->text();
-    return text.isEmpty() ? 0 : TvGenerator::DigitValue(text.front().toLatin1());
-}
-
-// The digit of a cell as the value reads it: only a one-character text counts.
-std::int32_t ShownDigit(const QLineEdit* cell)
-{
-    const QString text = cell->text();
-    return text.size() == 1 ? TvGenerator::DigitValue(text.front().toLatin1()) : 0;
-}
-
+// The largest number the eight cells can draw.
+constexpr std::int32_t DrawableMaximum = Weight[TopPosition] * 10 - 1;
 } // namespace
 
 TvGenerator::TvGenerator(QWidget* parent) : QFrame(parent)
@@ -191,7 +190,7 @@ void TvGenerator::Init()
 
 std::int32_t TvGenerator::GetMaxValue(TFrameKind kind)
 {
-    return uFnc::MaxValueOf(std::int32_t(kind) + 1);
+    return uFnc::MaxValueOf(ValueKindOf(kind));
 }
 
 std::int32_t TvGenerator::MaxValue() const
@@ -240,31 +239,41 @@ void TvGenerator::SetEditable(bool flag)
 
 // ---- Value ------------------------------------------------------------------
 
-std::int32_t TvGenerator::GetValue() const
-{
-    std::int32_t value = 0;
-    for (int position = 1; position <= TopPosition; ++position)
-        value += ShownDigit(cells_[position]) * Weight[position];
-    return value;
-}
-
 void TvGenerator::SetValue(std::int32_t value)
 {
-    value = std::clamp(value, 0, MaxValue());
-    ClearDigits();
-    for (int position = 1; value > 0 && position <= TopPosition; ++position, value /= 10)
-        ShowDigit(cells_[position], value % 10);
+    ShowLoadedValue(std::clamp(value, 0, MaxValue()));
+}
+
+void TvGenerator::ShowLoadedValue(std::int32_t value)
+{
+    value_ = value;
+    DrawCells();
 }
 
 void TvGenerator::ClearDigits()
 {
-    for (int position = 1; position <= TopPosition; ++position)
-        ShowDigit(cells_[position], 0);
+    ShowLoadedValue(0);
 }
 
-void TvGenerator::ShowDigit(QLineEdit* cell, std::int32_t digit)
+// A value the cells cannot draw (negative, or more than eight digits, only
+// ever loaded from the settings file) is drawn as the nearest one they can.
+void TvGenerator::DrawCells()
 {
-    cell->setText(QString(QChar(char('0' + digit))));
+    std::int32_t shown = std::clamp(value_, 0, DrawableMaximum);
+    for (int position = 1; position <= TopPosition; ++position, shown /= 10)
+        cells_[position]->setText(QString(QChar(char('0' + shown % 10))));
+}
+
+std::int32_t TvGenerator::DigitAt(int position) const
+{
+    return std::clamp(value_, 0, DrawableMaximum) / Weight[position] % 10;
+}
+
+// A step starts from what the cells show.
+void TvGenerator::SetDigit(int position, std::int32_t digit)
+{
+    const std::int32_t shown = std::clamp(value_, 0, DrawableMaximum);
+    ShowLoadedValue(shown + (digit - DigitAt(position)) * Weight[position]);
 }
 
 std::int32_t TvGenerator::DigitValue(char ch)
@@ -282,11 +291,12 @@ int TvGenerator::PositionOf(const QLineEdit* cell) const
 
 bool TvGenerator::IncrementDigit(QLineEdit* cell)
 {
-    std::int32_t digit = FirstDigit(cell) + 1;
+    const int position = PositionOf(cell);
+    std::int32_t digit = DigitAt(position) + 1;
     const bool carry = digit > 9;
     if (carry)
         digit = 0;
-    ShowDigit(cell, digit);
+    SetDigit(position, digit);
     if (GetValue() > MaxValue())
         DecrementDigit(cell); // take the step back; its borrow flag means nothing here
     return carry;
@@ -294,11 +304,12 @@ bool TvGenerator::IncrementDigit(QLineEdit* cell)
 
 bool TvGenerator::DecrementDigit(QLineEdit* cell)
 {
-    std::int32_t digit = FirstDigit(cell) - 1;
+    const int position = PositionOf(cell);
+    std::int32_t digit = DigitAt(position) - 1;
     const bool borrow = digit < 0;
     if (borrow)
         digit = 9;
-    ShowDigit(cell, digit);
+    SetDigit(position, digit);
     return borrow;
 }
 
@@ -311,7 +322,7 @@ bool TvGenerator::BorrowAllowed(QLineEdit* cell) const
     if (position == 0)
         return false;
     for (int higher = position + 1; higher <= TopPosition; ++higher)
-        if (ShownDigit(cells_[higher]) != 0)
+        if (DigitAt(higher) != 0)
             return true;
     return false;
 }
@@ -336,7 +347,7 @@ void TvGenerator::MinusClick(int position)
         if (position < TopPosition && BorrowAllowed(cell))
             MinusClick(position + 1);
         else
-            ShowDigit(cell, 0);
+            SetDigit(position, 0);
     }
     StoreValue();
 }
@@ -374,5 +385,5 @@ void TvGenerator::StoreValue()
     default:
         return; // no generator value behind this kind
     }
-    uFnc::GeneratorValues[std::int32_t(Kind) + 1] = value;
+    uFnc::GeneratorValues[ValueKindOf(Kind)] = value;
 }

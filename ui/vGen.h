@@ -17,6 +17,16 @@ class QToolButton;
 
 enum TFrameKind : std::uint8_t { fkFreqStart, fkAmplI, fkAmplQ, fkFreqStop, fkFreqStep, fkStepSleep };
 
+// A frame kind is 0-based, the generator value kind it shows 1-based.
+constexpr std::int32_t ValueKindOf(TFrameKind kind)
+{
+    return std::int32_t(kind) + 1;
+}
+constexpr TFrameKind FrameKindOf(std::int32_t valueKind)
+{
+    return TFrameKind(valueKind - 1);
+}
+
 // Called with the new value before the frame stores it; may change it.
 using TValueChangeEvent = std::function<void(std::int32_t&)>;
 
@@ -35,8 +45,11 @@ public:
     std::int32_t MaxValue() const;
     void UpdateLayout();
     void SetEditable(bool flag);
-    std::int32_t GetValue() const;
+    std::int32_t GetValue() const { return value_; }
+    // Shows value clamped to 0 ... MaxValue(); does not store.
     void SetValue(std::int32_t value);
+    // Shows a value as it was loaded, outside the limits too; does not store.
+    void ShowLoadedValue(std::int32_t value);
     void ClearDigits();
     bool IncrementDigit(QLineEdit* cell);
     bool DecrementDigit(QLineEdit* cell);
@@ -87,7 +100,14 @@ private:
     void FollowParent();
     void FillParent();
     void ShowHighCells(bool show);
-    static void ShowDigit(QLineEdit* cell, std::int32_t digit);
+    // The digit of a position as the cells show it.
+    std::int32_t DigitAt(int position) const;
+    // Replaces the digit of one position and redraws the cells.
+    void SetDigit(int position, std::int32_t digit);
+    void DrawCells();
+
+    // The frame's value; the cells only draw it.
+    std::int32_t value_ = 0;
 
     std::array<QLineEdit*, 9> cells_{};
     std::array<QToolButton*, 9> plus_{};

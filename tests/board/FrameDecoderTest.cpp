@@ -283,3 +283,30 @@ TEST(FrameAssembler, PauseAfterALostByteRealignsTheNextFrame)
 }
 
 } // namespace
+
+namespace {
+
+// Whatever the panel writes, the board stores at the same addresses: every
+// register of the image, written from a patterned image, lands byte for byte.
+TEST(FrameDecoder, BoardStoresEveryRegisterWhereThePanelKeepsIt)
+{
+    for (std::size_t i = 0; i < uAD9854::RegisterImage.size(); ++i)
+        uAD9854::RegisterImage[i] = static_cast<std::uint8_t>(0xA0 + i);
+    board::BoardState state;
+    uAD9854::SendFrame = [&state](const CommandFrame& frame) {
+        CommandFrame sealed = frame;
+        sealed[7] = uFnc::Crc8(sealed.data(), 7);
+        board::DecodeFrame(sealed, state);
+    };
+    for (const uAd9854Df::TRegister& reg : uAd9854Df::Registers)
+        if (uAd9854Df::HoldsImage(reg))
+            uAD9854::WriteRegister(reg.Command);
+    uAD9854::SendFrame = nullptr;
+
+    EXPECT_EQ(state.FramesApplied, 12u);
+    for (std::size_t address = 0; address < uAD9854::RegisterImage.size(); ++address)
+        EXPECT_EQ(state.Image[address], uAD9854::RegisterImage[address]) << "address " << address;
+    uAD9854::InitRegisters();
+}
+
+} // namespace

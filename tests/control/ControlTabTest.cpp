@@ -201,6 +201,9 @@ TEST_F(ControlTabTest, WriteFailureKeepsBytesAndShowsTheError)
 
 // ---- Direct register panel -------------------------------------------------------
 
+// What fits its register goes out as before; a text that is no number, or a
+// value the register cannot hold once bounded, is logged with the reason and
+// sends nothing.
 TEST_F(ControlTabTest, RegisterButtonsClampLogAndSend)
 {
     const struct {
@@ -211,20 +214,28 @@ TEST_F(ControlTabTest, RegisterButtonsClampLogAndSend)
     } cases[] = {
         {"5", "btnTFreq1", "Freq1 = 5", "02 00 00 00 47 95 32"},
         {"200000000", "btnTFreq1", "Freq1 = 100000000", "02 55 55 55 55 55 55"},
-        {"200000000", "btnTRampClock", "RampRateClock = 100000000", "06 F5 E1 00 00 00 00"},
+        {"200000000", "btnTRampClock", "RampRateClock = 100000000: the register holds 0 ... 16777215, nothing written",
+         nullptr},
         {"100000000", "btnTDelta", "DeltaFreq = 100000000", "04 55 55 55 55 55 55"},
         {"100000000", "btnTFreq2", "Freq2 = 100000000", "03 55 55 55 55 55 55"},
         {"20000", "btnTPhase2", "Phase2 = 16383", "01 3F FF 00 00 00 00"},
         {"16383", "btnTPhase2", "Phase2 = 16383", "01 3F FF 00 00 00 00"},
         {"5000", "btnTAmplI", "Amplitude I = 4095", "08 0F FF 00 00 00 00"},
         {"5000", "btnTAmplQ", "Amplitude Q = 4095", "09 0F FF 00 00 00 00"},
-        {"5000", "btnTQDAC", "QDAC = 4096", "0B 10 00 00 00 00 00"},
-        {"2000000", "btnTRampRate", "OSKeyRampRate = 1048275", "0A D3 00 00 00 00 00"},
+        {"4095", "btnTQDAC", "QDAC = 4095", "0B 0F FF 00 00 00 00"},
+        {"5000", "btnTQDAC", "QDAC = 4096: the register holds 0 ... 4095, nothing written", nullptr},
+        {"255", "btnTRampRate", "OSKeyRampRate = 255", "0A FF 00 00 00 00 00"},
+        {"5000", "btnTRampRate", "OSKeyRampRate = 5000: the register holds 0 ... 255, nothing written", nullptr},
+        {"2000000", "btnTRampRate", "OSKeyRampRate = 1048275: the register holds 0 ... 255, nothing written", nullptr},
+        {"16777215", "btnTRampClock", "RampRateClock = 16777215", "06 FF FF FF 00 00 00"},
+        {"16777216", "btnTRampClock", "RampRateClock = 16777216: the register holds 0 ... 16777215, nothing written",
+         nullptr},
         {"-5", "btnTPhase1", "Phase1 = -5", "00 FF FB 00 00 00 00"},
+        {"-1000000", "btnTDelta", "DeltaFreq = -1000000", "04 FF 25 8B F2 58 BF"},
         {"-1", "btnTAmplI", "Amplitude I = -1", nullptr},
-        {"abc", "btnTFreq1", "Freq1 = 0", "02 00 00 00 00 00 00"},
-        {"", "btnTFreq1", "Freq1 = 0", "02 00 00 00 00 00 00"},
-        {"2147483648", "btnTFreq1", "Freq1 = 0", "02 00 00 00 00 00 00"},
+        {"abc", "btnTFreq1", "Freq1: 'abc' is not a valid integer value, nothing written", nullptr},
+        {"", "btnTFreq1", "Freq1: '' is not a valid integer value, nothing written", nullptr},
+        {"2147483648", "btnTFreq1", "Freq1: '2147483648' is not a valid integer value, nothing written", nullptr},
         {" $10", "btnTQDAC", "QDAC = 16", "0B 00 10 00 00 00 00"},
     };
     ShowControlTab();

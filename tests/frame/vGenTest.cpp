@@ -27,7 +27,7 @@ const char* KindName(TFrameKind kind)
 
 std::int32_t& StoredValue(TFrameKind kind)
 {
-    return uFnc::GeneratorValues[std::int32_t(kind) + 1];
+    return uFnc::GeneratorValues[ValueKindOf(kind)];
 }
 
 // The eight cells as read from the left, position 8 first.
@@ -395,15 +395,47 @@ TEST_F(FrameTest, DigitValueCountsOnlyOneToNine)
         EXPECT_EQ(TvGenerator::DigitValue(ch), value) << "character code " << int(ch);
 }
 
-TEST_F(FrameTest, CellsWithoutExactlyOneCharacterReadAsZero)
+// The frame owns its value; the cells only draw it, so text put into a cell
+// from outside is not read back and is drawn over at the next step.
+TEST_F(FrameTest, ValueIsTheFramesOwnNotTheCellsText)
 {
     TvGenerator& frame = HostedFrame(fkFreqStart);
     frame.SetValue(123);
     frame.Cell(2)->setText("");
     frame.Cell(3)->setText("12");
-    EXPECT_EQ(frame.GetValue(), 3);
-    EXPECT_FALSE(frame.IncrementDigit(frame.Cell(2))); // an empty cell counts 0
-    EXPECT_EQ(frame.Cell(2)->text(), "1");
+    EXPECT_EQ(frame.GetValue(), 123);
+    EXPECT_FALSE(frame.IncrementDigit(frame.Cell(2)));
+    EXPECT_EQ(frame.GetValue(), 133);
+    EXPECT_EQ(Digits(frame), "00000133");
+}
+
+// Values loaded from the settings file are shown as loaded, outside the
+// limits too; a step starts from what the cells show and keeps the limit.
+TEST_F(FrameTest, LoadedValuesAreShownUnclamped)
+{
+    const struct {
+        TFrameKind kind;
+        std::int32_t loaded;
+        const char* digits;
+        int position; // plus button clicked
+        std::int32_t stored;
+    } cases[] = {
+        {fkAmplI, 4096, "00004096", 1, 4096}, // 4097 is above 4095: the step is taken back
+        {fkAmplI, 5000, "00005000", 4, 5000},
+        {fkFreqStep, 30000000, "30000000", 1, 30000000},
+        {fkFreqStart, 1234567, "01234567", 1, 1234568},
+        {fkFreqStep, -1000, "00000000", 1, 1}, // drawn as the nearest drawable value
+        {fkFreqStart, 123456789, "99999999", 8, 9999999}, // 9 at the top wraps to 0, the carry dropped
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loaded);
+        TvGenerator& frame = HostedFrame(c.kind);
+        frame.ShowLoadedValue(c.loaded);
+        EXPECT_EQ(frame.GetValue(), c.loaded);
+        EXPECT_EQ(Digits(frame), c.digits);
+        frame.PlusClick(c.position);
+        EXPECT_EQ(StoredValue(c.kind), c.stored);
+    }
 }
 
 TEST_F(FrameTest, RealButtonClicksRunTheGuardedHandlers)

@@ -1,6 +1,11 @@
 // Which device a port number names, and the settings OpenPort gives the driver.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
 #include "logic/uCfg.h"
 #include "logic/uFnc.h"
 #include "tests/support/TempConfigHome.h"
@@ -33,37 +38,62 @@ TEST_F(PortNamingTest, OpenPortSelectsTheDeviceByNumber)
         SCOPED_TRACE(int(c.Number));
         uFnc::OpenPort(c.Number);
         EXPECT_EQ(uFnc::PortDriver->ComPort, c.Index);
-        EXPECT_EQ(WindowsDeviceName(uFnc::PortDriver->ComPort + 1u), c.Windows);
-        EXPECT_EQ(uFnc::PortDriver->DeviceName(), c.Linux);
+        const unsigned number = uCfg::ComNumberOfIndex(uFnc::PortDriver->ComPort);
+        EXPECT_EQ(uCfg::WindowsComName(number), c.Windows);
+        EXPECT_EQ(uCfg::ComDevice(number), c.Linux);
     }
 }
 
 TEST_F(PortNamingTest, WindowsNamesUseTheLongFormFromTen)
 {
-    EXPECT_EQ(WindowsDeviceName(0), "\\\\.\\COM256");
-    EXPECT_EQ(WindowsDeviceName(256), "\\\\.\\COM256");
-    EXPECT_EQ(WindowsDeviceName(9), "COM9");
-    EXPECT_EQ(WindowsDeviceName(10), "\\\\.\\COM10");
+    EXPECT_EQ(uCfg::WindowsComName(0), "\\\\.\\COM256");
+    EXPECT_EQ(uCfg::WindowsComName(256), "\\\\.\\COM256");
+    EXPECT_EQ(uCfg::WindowsComName(9), "COM9");
+    EXPECT_EQ(uCfg::WindowsComName(10), "\\\\.\\COM10");
 }
 
 // A mapping entry wins; a missing or blank one falls back to the ttyS rule.
-// The file is read afresh for every name.
+// A change of the file is seen at the next frame.
 TEST_F(PortNamingTest, LinuxNamesComeFromTheSettingsFile)
 {
     config.WriteSettingsFile("[COMPORT]\nCOM=10\nCOM10=/dev/ttyUSB3\ncom256 = /dev/ttyACM0\nCOM9=\n");
     const std::string file = config.SettingsFile();
-    EXPECT_EQ(LinuxDeviceName(10, file), "/dev/ttyUSB3");
-    EXPECT_EQ(LinuxDeviceName(0, file), "/dev/ttyACM0");
-    EXPECT_EQ(LinuxDeviceName(256, file), "/dev/ttyACM0");
-    EXPECT_EQ(LinuxDeviceName(9, file), "/dev/ttyS8");
-    EXPECT_EQ(LinuxDeviceName(1, file), "/dev/ttyS0");
-    EXPECT_EQ(LinuxDeviceName(10, ""), "/dev/ttyS9");
+    EXPECT_EQ(uCfg::ComDevice(10, file), "/dev/ttyUSB3");
+    EXPECT_EQ(uCfg::ComDevice(0, file), "/dev/ttyACM0");
+    EXPECT_EQ(uCfg::ComDevice(256, file), "/dev/ttyACM0");
+    EXPECT_EQ(uCfg::ComDevice(9, file), "/dev/ttyS8");
+    EXPECT_EQ(uCfg::ComDevice(1, file), "/dev/ttyS0");
+    EXPECT_EQ(uCfg::ComDevice(10, ""), "/dev/ttyS9");
 
-    uFnc::OpenPort(10);
-    EXPECT_EQ(uFnc::PortDriver->MappingFile, uCfg::SettingsFilePath());
-    EXPECT_EQ(uFnc::PortDriver->DeviceName(), "/dev/ttyUSB3");
+    EXPECT_EQ(uCfg::ComDevice(10), "/dev/ttyUSB3");
     config.WriteSettingsFile("[COMPORT]\nCOM10=/dev/ttyUSB7\n");
-    EXPECT_EQ(uFnc::PortDriver->DeviceName(), "/dev/ttyUSB7");
+    EXPECT_EQ(uCfg::ComDevice(10), "/dev/ttyUSB7");
+}
+
+// A sweep asks for the device at every frame: the mapping is read again only
+// when the file has changed, not from the whole file each time.
+TEST_F(PortNamingTest, MappingIsReadAgainOnlyWhenTheFileChanged)
+{
+    config.WriteSettingsFile("[COMPORT]\nCOM10=/dev/ttyUSB3\n");
+    const std::string file = config.SettingsFile();
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    EXPECT_EQ(uCfg::ComDevice(10), "/dev/ttyUSB3");
+
+    // The same file, same size and time, other text: taken as unchanged.
+    {
+        std::ofstream(file, std::ios::in | std::ios::out) << "[COMPORT]\nCOM10=/dev/ttyUSB4\n";
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    EXPECT_EQ(uCfg::ComDevice(10), "/dev/ttyUSB3");
+
+    // Any change of the file is seen at the next look.
+    const timespec later[2] = {before.st_atim, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), later, 0), 0);
+    EXPECT_EQ(uCfg::ComDevice(10), "/dev/ttyUSB4");
+    uCfg::MapComDevice(10, "/dev/ttyACM1");
+    EXPECT_EQ(uCfg::ComDevice(10), "/dev/ttyACM1");
 }
 
 TEST_F(PortNamingTest, OpenPortSetsTheLineAndKeepsTheOtherDefaults)

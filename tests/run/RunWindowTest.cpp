@@ -44,6 +44,7 @@ TEST_F(RunControlTest, StartFrameAboveStopLeavesSweepModeButKeypadDoesNot)
 {
     window->chkSweepMode->setChecked(true);
     uFnc::GeneratorValues.FreqStop = 1000;
+    window->vgFreqStart->SetValue(0);
     window->btnGFreqClick();  // the start frame becomes editable
     QToolButton* plus1000 = window->vgFreqStart->PlusButton(4);
 

@@ -12,7 +12,6 @@
 
 #include "logic/uCfg.h"
 #include "logic/uFnc.h"
-#include "platform/ProfileFile.h"
 
 PseudoTerminal::PseudoTerminal()
 {
@@ -137,7 +136,7 @@ std::size_t PseudoTerminal::Drain(const std::atomic<bool>& stop)
 
 void RouteComPortTo(unsigned number, const std::string& devicePath)
 {
-    platform::WriteProfileString(uCfg::SettingsFilePath(), "COMPORT", "COM" + std::to_string(number), devicePath);
+    uCfg::MapComDevice(number, devicePath);
     uFnc::PortDriver.reset();
 }
 

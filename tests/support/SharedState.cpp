@@ -13,14 +13,7 @@ void ResetSharedState()
     uFnc::SelectedKind = 0;
     uFnc::EntryText.clear();
     uFnc::WorkValue = 0;
-    uFnc::OnNeedPort = nullptr;
-    uFnc::OnEntryChanged = nullptr;
-    uFnc::OnShowValue = nullptr;
-    uFnc::OnValueStored = nullptr;
-    uFnc::OnRunFrequency = nullptr;
-    uFnc::OnQueryRun = nullptr;
-    uFnc::OnTransportStatus = nullptr;
-    uAD9854::OnFreq1Write = nullptr;
+    uFnc::ResetHooks();
     uAD9854::RelayState = 0;
     uFnc::Initialize();
     CapturedErrors().clear();

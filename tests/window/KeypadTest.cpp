@@ -63,10 +63,11 @@ TEST_F(WindowTest, KeySequencesStoreTheirValueAndShowItInTheValuesFrame)
 TEST_F(WindowTest, EntriesThatDoNotConvertStoreNothingButBecomeTheLastUnitKey)
 {
     TfrmAD9854& w = Start();
+    const std::int32_t shown = w.vgFreqStart->GetValue();
     uFnc::GeneratorValues = kStart;
     Click({"btn2", "btn1", "btn4", "btn7", "btn4", "btn8", "btn3", "btn6", "btn4", "btn8", "btnHZp"});
     EXPECT_EQ(uFnc::GeneratorValues.FreqStart, kStart.FreqStart);
-    EXPECT_EQ(w.vgFreqStart->GetValue(), 0);
+    EXPECT_EQ(w.vgFreqStart->GetValue(), shown);
     EXPECT_EQ(w.LastUnitKey, 17);
     Click({"btnCear", "Button12"});
     EXPECT_EQ(w.LastUnitKey, 21100);
@@ -119,13 +120,14 @@ TEST_F(WindowTest, DwellButtonsSetOnlyTheShownDwell)
 TEST_F(WindowTest, UnitKeysOffTheGeneratorTabStoreNothing)
 {
     TfrmAD9854& w = Start();
+    const std::int32_t shown = w.vgFreqStart->GetValue();
     uFnc::GeneratorValues = kStart;
     Click({"btn5"});
     ShowPage(w.tsCFG);
     w.btnKHZClick();
     w.btn1Click();
     EXPECT_EQ(uFnc::GeneratorValues.FreqStart, kStart.FreqStart);
-    EXPECT_EQ(w.vgFreqStart->GetValue(), 0);
+    EXPECT_EQ(w.vgFreqStart->GetValue(), shown);
     EXPECT_EQ(w.lbTempValue->text(), "5");  // the entry changed, but is shown only on the Generator tab
     EXPECT_EQ(uFnc::EntryText, "51");
 }

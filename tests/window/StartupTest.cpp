@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "WindowFixture.h"
@@ -123,7 +124,7 @@ TEST_F(WindowTest, CreatedWindowHasEveryControlAsDesignedAndRunsNoHandler)
     EXPECT_EQ(uFnc::GeneratorValues.FreqStart, 0);
 }
 
-TEST_F(WindowTest, StartUpLoadsValuesShowsZerosSelectsStartFrequencyAndSendsNothing)
+TEST_F(WindowTest, StartUpLoadsValuesShowsThemSelectsStartFrequencyAndSendsNothing)
 {
     config.WriteSettingsFile("[GENERATOR]\nFREKQUENY1=1000000\nAMPLITUDEI=100\nAMPLITUDEQ=200\n"
                              "[COMPORT]\nCOM=5\nCOM5=" + board.DevicePath() + "\n"
@@ -141,6 +142,7 @@ TEST_F(WindowTest, StartUpLoadsValuesShowsZerosSelectsStartFrequencyAndSendsNoth
     TvGenerator* const frames[] = {w.vgFreqStart, w.vgAmplI, w.vgAmplQ, w.vgFreqStop, w.vgFreqStep};
     const QFrame* const hosts[] = {w.pnGenFR, w.pnAmpI, w.pnAmpQ, w.pnSweeoStopFR, w.pnSeepStep};
     const char* const names[] = {"vgFreqStart", "vgAmplI", "vgAmplQ", "vgFreqStop", "vgFreqStep"};
+    const std::int32_t loaded[] = {1000000, 100, 200, 2000000, 500};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         ASSERT_NE(frames[i], nullptr);
@@ -149,7 +151,7 @@ TEST_F(WindowTest, StartUpLoadsValuesShowsZerosSelectsStartFrequencyAndSendsNoth
         EXPECT_EQ(frames[i]->parentWidget(), hosts[i]);
         EXPECT_TRUE(frames[i]->isVisible());
         EXPECT_EQ(frames[i]->geometry(), hosts[i]->rect());
-        EXPECT_EQ(frames[i]->GetValue(), 0);
+        EXPECT_EQ(frames[i]->GetValue(), loaded[i]);
         EXPECT_EQ(frames[i]->Editable, i == 0);
     }
     EXPECT_TRUE(w.vgFreqStart->OnStartChange);
@@ -174,6 +176,39 @@ TEST_F(WindowTest, StartUpLoadsValuesShowsZerosSelectsStartFrequencyAndSendsNoth
     EXPECT_EQ(uFnc::PortDriver, nullptr);
     EXPECT_TRUE(board.ReadAll(100).empty());
     EXPECT_TRUE(CapturedErrors().empty());
+}
+
+// What the user sees is what RUN sends: the frames show the loaded values,
+// out-of-range ones as loaded, and a digit step starts from them.
+TEST_F(WindowTest, FramesShowTheLoadedValuesAndStepFromThem)
+{
+    config.WriteSettingsFile(
+        "[GENERATOR]\nFREKQUENY1=1234567\nAMPLITUDEI=5000\n[COMPORT]\nCOM=5\nCOM5=" + board.DevicePath() + "\n");
+    TfrmAD9854& w = Start();
+    const auto shown = [](const TvGenerator* frame) {
+        std::string text;
+        for (int position = 8; position >= 1; --position) {
+            if (frame->Cell(position)->isVisible())
+                text += frame->Cell(position)->text().toStdString();
+            if (position == 7 && frame->lbTecka->isVisible())
+                text += frame->lbTecka->text().toStdString();
+        }
+        return text;
+    };
+    EXPECT_EQ(shown(w.vgFreqStart), "01.234567");
+    EXPECT_EQ(shown(w.vgAmplI), "5000");
+    EXPECT_EQ(shown(w.vgAmplQ), "4096");
+    EXPECT_EQ(shown(w.vgFreqStop), "01.000000");
+    EXPECT_EQ(shown(w.vgFreqStep), "00.001000");
+
+    ASSERT_TRUE(w.vgFreqStart->btnP0000001->isVisible());
+    QTest::mouseClick(w.vgFreqStart->btnP0000001, Qt::LeftButton);
+    EXPECT_EQ(uFnc::GeneratorValues.FreqStart, 1234568);
+    EXPECT_EQ(shown(w.vgFreqStart), "01.234568");
+
+    w.close();
+    EXPECT_NE(config.ReadSettingsFile().find("FREKQUENY1=1234568\n"), std::string::npos) << config.ReadSettingsFile();
+    EXPECT_TRUE(board.ReadAll(100).empty());
 }
 
 TEST_F(WindowTest, StartUpRunsOnceAndTakesTheDefaultsWithoutAFile)

@@ -9,19 +9,16 @@
 #include <vector>
 
 #include "logic/uAD9854.h"
+#include "logic/uFrameText.h"
 
 namespace board {
 
-using RegisterBytes = std::array<std::uint8_t, 40>;
+using RegisterBytes = std::array<std::uint8_t, uAd9854Df::RegisterImageSize>;
 
-// One row per command number: the name shown, where its data lands in the
-// register image (-1: a command of the board's controller) and how many data
-// bytes it uses.
-struct CommandInfo {
-    const char* Name;
-    int Address;
-    std::size_t DataBytes;
-};
+// A command as the device table describes it: the name shown, where its data
+// lands in the register image (NoAddress: a command of the board's controller)
+// and how many data bytes it uses.
+using CommandInfo = uAd9854Df::TRegister;
 
 // The row for a command number, or nullptr for a number the board does not know.
 const CommandInfo* FindCommand(std::uint8_t command);
@@ -47,7 +44,7 @@ std::string IncompleteFrameText(const std::vector<std::uint8_t>& discarded);
 // Every register of the image with its decoded value, and the relay.
 std::vector<std::string> RegisterReport(const BoardState& state);
 
-// Tuning word (48 bits, taken as unsigned or as two's complement) to Hz at 300 MHz.
-double FrequencyOfWord(std::uint64_t word, bool isSigned);
+// Tuning word (48 bits, taken as unsigned or as two's complement) to Hz at the system clock.
+using uFrameText::FrequencyOfWord;
 
 } // namespace board
