@@ -11,6 +11,11 @@ namespace uAD9854 {
 // Command byte, six data bytes (most significant first, zero padded), check byte.
 using CommandFrame = std::array<std::uint8_t, 8>;
 
+// Frames carry no start marker: the board drops a partial frame after this
+// much silence on the line and takes the next byte as a new frame. A frame
+// takes about 8 ms at 9600 baud, so a sender never pauses this long inside one.
+constexpr int ResyncPauseMs = 50;
+
 // Command numbers 0-11 are the AD9854 serial register addresses; 12-14 address
 // the board's controller.
 enum TCommand : std::uint16_t {

@@ -24,4 +24,5 @@ void ResetSharedState()
     uAD9854::RelayState = 0;
     uFnc::Initialize();
     CapturedErrors().clear();
+    CapturedQuestions().clear();
 }

@@ -24,6 +24,9 @@ namespace {
 
 constexpr int RefreshWaitMs = 3000;
 
+const std::string StallNote = "frames lost in a write stall: the line took no data for 4 s, so the frames after "
+                              "waited for it to go quiet";
+
 class PortStatusTest : public WindowTest {
 protected:
     void SetUp() override
@@ -74,7 +77,8 @@ protected:
     // One frame through, one dropped for the cause that fail() sets up, then
     // one through again after recover(): the line tells each in turn.
     void ExpectDropAndRecovery(const std::function<void()>& fail, const std::string& droppedLine,
-                               const std::function<void()>& recover)
+                               const std::function<void()>& recover,
+                               const std::string& recoveredCounts = "2 frames sent, 1 dropped")
     {
         Start();
         SendResetFrame();
@@ -94,7 +98,7 @@ protected:
         recover();
         SendResetFrame();
         ExpectResetFrameArrives();
-        EXPECT_TRUE(StatusLineBecomes(BoardLine("2 frames sent, 1 dropped"))) << StatusLine().toStdString();
+        EXPECT_TRUE(StatusLineBecomes(BoardLine(recoveredCounts))) << StatusLine().toStdString();
         EXPECT_TRUE(CapturedErrors().empty());
     }
 };
@@ -151,9 +155,27 @@ TEST_F(PortStatusTest, BoardThatTakesNoDataIsShownUntilFramesGoThroughAgain)
             lineFilled_ = board.FillOutputBuffer();
             EXPECT_GT(lineFilled_, 0u);
         },
-        BoardLine("1 frame sent, 1 dropped · last frame dropped: write timed out — the device took no data for "
-                  "4 s; check the adapter and its flow control"),
-        [] {});
+        BoardLine("1 frame sent, 1 dropped · " + StallNote + " · last frame dropped: write timed out — the device "
+                  "took no data for 4 s; check the adapter and its flow control"),
+        [] {}, "2 frames sent, 1 dropped · " + StallNote);
+}
+
+// A path that opens but is no terminal: said in plain words, with the path.
+TEST_F(PortStatusTest, PathThatIsNoSerialDeviceIsSaidSo)
+{
+    const std::string file = config.Path() + "/not-a-port";
+    std::ofstream(file) << "x";
+    for (const std::string& path : {std::string("/dev/null"), file, config.Path()}) {
+        SCOPED_TRACE(path);
+        window.reset();
+        ResetSharedState();
+        uFnc::TransportStatus = {};
+        RouteComPortTo(kPort, board.DevicePath());
+        ExpectDropAndRecovery([&] { RouteComPortTo(kPort, path); },
+                              "COM5 = " + path + " · 1 frame sent, 1 dropped · last frame dropped: not a serial "
+                              "device — " + path + " is no serial port; choose one on the Config tab",
+                              [this] { RouteComPortTo(kPort, board.DevicePath()); });
+    }
 }
 
 TEST_F(PortStatusTest, FramesOnlyAskForOneLaterRefresh)
