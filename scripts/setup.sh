@@ -8,9 +8,11 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   libgtest-dev
   fonts-dejavu-core
+  # The held-input test clicks for real on an X server of its own.
+  xvfb xauth xdotool
 )
 if [[ "${1:-}" == "--screenshots" ]]; then
-  packages+=(xvfb xauth x11-apps imagemagick xterm xdotool)
+  packages+=(x11-apps imagemagick xterm)
 fi
 
 missing=()

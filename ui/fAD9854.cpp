@@ -367,9 +367,10 @@ void TfrmAD9854::closeEvent(QCloseEvent* event)
 bool TfrmAD9854::FormClose()
 {
     const std::string failure = SaveSettings();
-    if (failure.empty())
-        return true;
-    if (closeBySignal_ || closeDecided_) {
+    if (failure.empty() || closeDecided_)
+        return true;  // stored, or told once already
+    closeDecided_ = true;
+    if (closeBySignal_) {
         // Nobody may be there to answer; the values are lost, but not silently.
         std::cerr << "ad9854: settings not stored: " << failure << std::endl;
         return true;
@@ -396,7 +397,6 @@ void TfrmAD9854::CloseWhileRunning()
     // changes are stored again when the window closes.
     if (!FormClose())
         return;  // the user stays: the output goes on
-    closeDecided_ = true;
     closePending_ = true;
     windowparts::SetCheckedByCode(rbStop, true, this, &TfrmAD9854::rbStopClick);
 }

@@ -275,6 +275,6 @@ private:
     bool closePending_ = false;  // a close came while a loop ran
     bool closeRequested_ = false;  // a close request waits for its turn behind the held input
     bool closeBySignal_ = false;   // nobody to ask when the settings cannot be stored
-    bool closeDecided_ = false;    // the user chose to close although the settings were not stored
+    bool closeDecided_ = false;    // a failure to store was told, and the close goes on
     std::string runNote_;          // why RUN outputs nothing, in front of the status line
 };
