@@ -263,10 +263,10 @@ TEST_F(BoardProgram, AfterAWriteStallTheNextFramesArriveWhole)
     uFnc::PortDriver->OutputTimeout = 1000;  // the board sleeps on purpose; no need to wait 4 s
 
     // The board's output is read all along, so it never blocks on it.
-    // Until the state report that ends the test; no ASSERT may leave before the join.
-    const auto readDeadline = Clock::now() + std::chrono::seconds(120);
+    // Until the last frame of the test (no ASSERT may leave before the join).
+    const auto readDeadline = Clock::now() + std::chrono::seconds(60);
     std::thread reader([&] {
-        while (!board.WaitForLine("register state after") && Clock::now() < readDeadline) {
+        while (!board.WaitForLine("= 1000000.000 Hz") && Clock::now() < readDeadline) {
         }
     });
     board.Signal(SIGSTOP);
@@ -280,11 +280,10 @@ TEST_F(BoardProgram, AfterAWriteStallTheNextFramesArriveWhole)
 
     board.Signal(SIGCONT);
     uAD9854::SetRelay(1);
-    uAD9854::SetFrequency1(1000000);
     uAD9854::ResetDevice();
+    uAD9854::SetFrequency1(1000000);  // the sweep above stays below 2000 Hz
     EXPECT_EQ(uFnc::TransportStatus.FramesDropped, 2u);
     EXPECT_FALSE(uFnc::TransportStatus.LineCut);
-    board.Signal(SIGUSR1);
     reader.join();
 
     std::vector<std::string> frames;
@@ -297,8 +296,8 @@ TEST_F(BoardProgram, AfterAWriteStallTheNextFramesArriveWhole)
     const std::vector<std::string> last(frames.end() - 3, frames.end());
     EXPECT_EQ(last, (std::vector<std::string>{
                         "RELAY         0E 01 00 00 00 00 00 48  0x01 = relay ON",
-                        "FTW1          02 00 DA 74 0D A7 41 B7  0x00DA740DA741 = 1000000.000 Hz",
-                        "RESET         0D 00 00 00 00 00 00 38  AD9854 master reset"}))
+                        "RESET         0D 00 00 00 00 00 00 38  AD9854 master reset",
+                        "FTW1          02 00 DA 74 0D A7 41 B7  0x00DA740DA741 = 1000000.000 Hz"}))
         << Dump(board.Lines());
 }
 

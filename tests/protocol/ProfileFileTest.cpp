@@ -96,8 +96,8 @@ TEST_F(ProfileFileTest, ReadsDefaultsTrimmedValuesAndDamagedFiles)
     EXPECT_EQ(Read(config.Path(), "COMPORT", "COM"), "<default>");
     EXPECT_EQ(platform::ProfileFileProblem(PathOf("absent.ini")), "");
     EXPECT_EQ(platform::ProfileFileProblem(config.Path()), "not a regular file");
-    EXPECT_EQ(platform::ProfileFileProblem(Write("[A]\n" + std::string((1 << 20) - 3, ';'))), "");
-    EXPECT_EQ(platform::ProfileFileProblem(Write("[A]\n" + std::string((1 << 20) - 2, ';'))), "larger than 1024 KiB");
+    EXPECT_EQ(platform::ProfileFileProblem(Write("[A]\n" + std::string((1 << 20) - 4, ';'))), "");  // 1 MiB exactly
+    EXPECT_EQ(platform::ProfileFileProblem(Write("[A]\n" + std::string((1 << 20) - 3, ';'))), "larger than 1024 KiB");
 }
 
 struct TWriteCase {
