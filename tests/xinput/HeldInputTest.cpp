@@ -114,9 +114,16 @@ TEST(HeldInput, RealClicksUnderXvfb)
         if (FindProgram(tool).empty())
             GTEST_SKIP() << tool << " is not installed";
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    // Under X, Qt opens a session bus connection whose buffer libdbus keeps to
+    // the end; in a sanitizer build that is no leak of the panel's.
+    const TempConfigHome scratch;
+    const std::string suppressions = scratch.Path() + "/lsan.supp";
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
     const pid_t child = Spawn({FindProgram("xvfb-run"), "-a", "-s", "-screen 0 1600x1200x24 -nolisten tcp",
                                "env", "QT_QPA_PLATFORM=xcb", std::string(ChildMark) + "=1", self,
                                "--gtest_filter=HeldInputUnderX.*"});
+    unsetenv("LSAN_OPTIONS");
     ASSERT_GT(child, 0);
     EXPECT_EQ(WaitForExit(child, std::chrono::minutes(5)), 0);
 }
@@ -264,7 +271,7 @@ TEST(HeldInputUnderX, SignalDuringRunActsAsStopAndEndsTheProgram)
         QTest::qWait(100);
         ResetSharedState();
 
-        const pid_t panel = Spawn({program});
+        const pid_t panel = Spawn({program});  // with the leak suppressions this run was given
         ASSERT_GT(panel, 0);
         bool ready = false;
         for (const auto end = Clock::now() + std::chrono::seconds(30); !ready && Clock::now() < end;) {
