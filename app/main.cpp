@@ -21,7 +21,7 @@ int main(int argc, char** argv)
     TfrmAD9854 frmAD9854;
     frmAD9854.show();
     // Ctrl-C or a session ending closes the window like the user would, so the
-    // settings are stored.
-    platform::OnTerminationSignal([&frmAD9854] { frmAD9854.close(); });
+    // settings are stored and a running output is stopped.
+    platform::OnTerminationSignal([&frmAD9854] { frmAD9854.CloseOnSignal(); });
     return app.exec();
 }

@@ -19,6 +19,11 @@ using enum uAd9854Df::TCommand;
 using uAd9854Df::TControlBit;
 using enum uAd9854Df::TControlBit;
 
+// Frames carry no start marker: the board drops a partial frame after this
+// much silence on the line and takes the next byte as a new frame. A frame
+// takes about 8 ms at 9600 baud, so a sender never pauses this long inside one.
+constexpr int ResyncPauseMs = 50;
+
 // Indexed by the parallel register address 0x00-0x27, most significant byte of
 // each register at the lowest address.
 extern std::array<std::uint8_t, uAd9854Df::RegisterImageSize> RegisterImage;

@@ -45,6 +45,11 @@ std::uint8_t Crc8(const std::uint8_t* bytes, std::size_t count)
 
 namespace {
 
+// Silence kept after a cut write: the board's resync pause, plus time for what
+// the line already holds to get through (a UART's FIFO, a receiver catching
+// up with its backlog).
+constexpr std::uint32_t QuietAfterCutMs = uAD9854::ResyncPauseMs + 200;
+
 std::string DropReason()
 {
     if (TransportStatus.LastError == TPortError::NoPort)
@@ -89,9 +94,20 @@ void SendFrame(const uAD9854::CommandFrame& frame)
         NoteFrame(buffer, false);
         return;
     }
+    // A fragment on the line would make the board read this frame shifted.
+    if (TransportStatus.LineCut && !PortDriver->AwaitQuietLine(QuietAfterCutMs)) {
+        PortDriver->Disconnect();
+        NoteFrame(buffer, false);
+        return;
+    }
+    TransportStatus.LineCut = false;
     buffer[7] = Crc8(buffer.data(), 7);
     const bool written = PortDriver->SendData(buffer.data(), buffer.size());
     PortDriver->Disconnect();
+    if (!written) {
+        ++TransportStatus.WriteStalls;
+        TransportStatus.LineCut = true;
+    }
     NoteFrame(buffer, written);
 }
 
@@ -218,11 +234,10 @@ bool SingleToneGoesOn(bool& running)
 
 // Settings may load any 32-bit step, so the running frequency saturates
 // instead of wrapping round to a negative value.
-std::int32_t NextSweepFrequency(std::int32_t frequency, std::int32_t step)
+std::int32_t Saturated(std::int64_t frequency)
 {
-    const std::int64_t sum = static_cast<std::int64_t>(frequency) + step;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+        frequency, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 // The window fills OnQueryRun before it starts a sweep. Should it ever be
@@ -242,20 +257,34 @@ void DwellAfterStep()
         platform::Wait(dwell);
 }
 
+// One step: write the frequency, dwell, advance, let the window answer.
+// Returns the exact sum, which tells a step that lands on the end of the
+// 32-bit range from one that was cut to it.
+std::int64_t SweepStep(std::int32_t& frequency, bool& running)
+{
+    uAD9854::SetFrequency1(frequency);
+    DwellAfterStep();
+    const std::int64_t next = static_cast<std::int64_t>(frequency) + GeneratorValues.FreqStep;
+    frequency = Saturated(next);
+    platform::ProcessMessages();
+    AskSweepRunState(running);
+    return next;
+}
+
 // One pass from FreqStart towards FreqStop; ends early when RUN is left.
 void SweepPass(bool& running)
 {
     std::int32_t frequency = GeneratorValues.FreqStart;
-    do {
-        uAD9854::SetFrequency1(frequency);
-        DwellAfterStep();
-        frequency = NextSweepFrequency(frequency, GeneratorValues.FreqStep);
-        platform::ProcessMessages();
-        AskSweepRunState(running);
-    } while (running && frequency < GeneratorValues.FreqStop);
-    // The last addition went past the stop frequency: end the pass on it.
-    if (running && frequency != GeneratorValues.FreqStop)
-        uAD9854::SetFrequency1(GeneratorValues.FreqStop);
+    std::int64_t next = 0;
+    do
+        next = SweepStep(frequency, running);
+    while (running && frequency < GeneratorValues.FreqStop);
+    if (!running)
+        return;
+    if (next == GeneratorValues.FreqStop)
+        SweepStep(frequency, running);  // a step that lands on the stop frequency is a step like any other
+    else if (frequency != GeneratorValues.FreqStop)
+        uAD9854::SetFrequency1(GeneratorValues.FreqStop);  // the last addition went past it: end the pass on it
 }
 
 } // namespace

@@ -41,6 +41,12 @@ struct TTransportStatus {
     int LastErrno = 0;
     // The device the last frame tried.
     std::string Device;
+    // Writes cut short so far (timed out or failed part-way): the frames
+    // queued behind each were lost with it.
+    std::uint64_t WriteStalls = 0;
+    // A write was cut short and the next frame still has to wait for the
+    // line to go quiet, so the board drops the fragment first.
+    bool LineCut = false;
 };
 extern TTransportStatus TransportStatus;
 // Called after every frame, delivered or dropped; cheap callers only.

@@ -4,12 +4,15 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -133,6 +136,17 @@ int WriteAll(int fd, const std::uint8_t* bytes, std::size_t size, std::uint32_t 
     return 0;
 }
 
+// A pseudo-terminal's close never waits for output, and what it holds shows
+// whether the reader takes data: it is kept until the reader is seen again.
+bool IsPseudoTerminal(int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode))
+        return false;
+    const unsigned major = ::major(info.st_rdev);
+    return major >= 136 && major <= 143;  // UNIX98 pseudo-terminal slaves
+}
+
 } // namespace
 
 TCommPortDriver::~TCommPortDriver()
@@ -184,7 +198,7 @@ bool TCommPortDriver::SendData(const void* data, std::size_t size)
         Fail(TPortError::WriteTimeout, err);
         // Closing a serial port waits for queued output; after a stall that
         // wait could last far longer than the timeout, so the rest is dropped.
-        discardOnClose_ = true;
+        discardOnClose_ = !IsPseudoTerminal(fd_);
     } else if (err != 0) {
         Fail(ErrorOfErrno(err), err);
     }
@@ -203,4 +217,20 @@ void TCommPortDriver::Disconnect()
     ::close(fd_);
     fd_ = -1;
     discardOnClose_ = false;
+}
+
+bool TCommPortDriver::AwaitQuietLine(std::uint32_t quietMs)
+{
+    if (!Connected())
+        return false;
+    if (const int err = AwaitRoom(fd_, Clock::now() + std::chrono::milliseconds(OutputTimeout))) {
+        Fail(err == ETIMEDOUT ? TPortError::WriteTimeout : ErrorOfErrno(err), err);
+        return false;
+    }
+    // Frames queued behind the cut one are stale by now; dropping them leaves
+    // only what the receiver already holds, so the silence below follows the
+    // fragment on the line.
+    ::tcflush(fd_, TCOFLUSH);
+    std::this_thread::sleep_for(std::chrono::milliseconds(quietMs));
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "platform/ErrorDisplay.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <exception>
 
 namespace platform {
@@ -8,6 +9,15 @@ namespace platform {
 std::function<void(const std::string&)> ShowError = [](const std::string& text) {
     QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(),
                           QString::fromStdString(text));
+};
+
+std::function<bool(const std::string&)> AskCloseAnyway = [](const std::string& text) {
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), QString::fromStdString(text),
+                    QMessageBox::NoButton, QApplication::activeWindow());
+    QPushButton* closeAnyway = box.addButton(QStringLiteral("Close anyway"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(box.addButton(QStringLiteral("Stay"), QMessageBox::RejectRole));
+    box.exec();
+    return box.clickedButton() == closeAnyway;
 };
 
 void RunGuarded(const std::function<void()>& handler)

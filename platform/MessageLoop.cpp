@@ -145,10 +145,28 @@ void PostAsInput(std::function<void()> action)
         return;
     }
     InputHold* hold = HoldOf(application);
-    if (hold->Holding())
+    if (hold->Holding()) {
         hold->HoldAction(std::move(action));
-    else
-        QMetaObject::invokeMethod(application, std::move(action), Qt::QueuedConnection);
+        return;
+    }
+    // The next turn of the event loop may be inside a wait, which keeps
+    // painting: the action then waits its turn behind the held input there.
+    QMetaObject::invokeMethod(
+        application,
+        [action = std::move(action)]() mutable {
+            InputHold* current = HoldOf(QCoreApplication::instance());
+            if (current->Holding())
+                current->HoldAction(std::move(action));
+            else
+                action();
+        },
+        Qt::QueuedConnection);
+}
+
+void HandOnHeldInput()
+{
+    if (QCoreApplication* application = QCoreApplication::instance())
+        HoldOf(application)->Release();
 }
 
 } // namespace platform

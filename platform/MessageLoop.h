@@ -17,4 +17,10 @@ extern std::function<void()> ProcessMessages;
 // For input that does not come from the window system (remote commands).
 void PostAsInput(std::function<void()> action);
 
+// Handles, in order, the input that a wait held back and no message
+// processing has handed on yet. For the end of the outermost output loop, so
+// that a click made during its last wait is neither lost nor kept for the
+// next loop.
+void HandOnHeldInput();
+
 } // namespace platform

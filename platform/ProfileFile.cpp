@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -26,8 +27,8 @@ std::string AbsolutePath(const std::string& file)
 
 } // namespace
 
-EProfileWriteError::EProfileWriteError(const std::string& file)
-    : std::runtime_error("Unable to write to " + AbsolutePath(file))
+EProfileWriteError::EProfileWriteError(const std::string& file, std::string reason)
+    : std::runtime_error("Unable to write to " + AbsolutePath(file)), reason_(std::move(reason))
 {
 }
 
@@ -123,22 +124,46 @@ std::vector<TLine> SplitLines(std::string_view content)
 }
 
 // Whole file content; empty when the file does not exist, nothing when it
-// exists but cannot be read (it must then not be overwritten).
-std::optional<std::string> ReadFileBytes(const std::string& file)
+// exists but cannot be read (it must then not be overwritten), with the reason
+// in whyNot. Only a regular file of at most MaxProfileFileBytes is read: a FIFO
+// would block and a device such as /dev/zero never ends.
+std::optional<std::string> ReadFileBytes(const std::string& file, std::string* whyNot = nullptr)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
+    const auto fail = [whyNot](std::string reason) {
+        if (whyNot)
+            *whyNot = std::move(reason);
+        return std::nullopt;
+    };
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return std::string();
+        return fail(std::strerror(errno));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail("not a regular file");
+    }
+    const std::string tooLarge = "larger than " + std::to_string(MaxProfileFileBytes / 1024) + " KiB";
+    if (static_cast<std::size_t>(info.st_size) > MaxProfileFileBytes) {
+        ::close(fd);
+        return fail(tooLarge);
+    }
     std::string content;
     char buffer[65536];
     ssize_t n = 0;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+    while (content.size() <= MaxProfileFileBytes &&
+           ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))) {
         if (n > 0)
             content.append(buffer, static_cast<std::size_t>(n));
     }
+    const int readErrno = errno;
     ::close(fd);
     if (n < 0)
-        return std::nullopt;
+        return fail(std::strerror(readErrno));
+    if (content.size() > MaxProfileFileBytes)  // it grew while being read
+        return fail(tooLarge);
     return content;
 }
 
@@ -253,24 +278,34 @@ void SyncFolder(const fs::path& folder)
 
 // Writes a temporary file beside the target and renames it over the target,
 // so readers see either the old or the new file, never a part of one.
-bool ReplaceFile(const fs::path& target, std::string_view content)
+// Returns the reason of a failure, or empty on success.
+std::string ReplaceFile(const fs::path& target, std::string_view content)
 {
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    // Renaming would replace even a file its owner made read-only, and root
+    // passes every access check: the permission bits decide.
+    if (exists && ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
+        return "the file is read-only";
     std::error_code error;
     fs::create_directories(target.parent_path(), error);
     std::string temporary = target.string() + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
-        return false;
-    struct stat old {};
-    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+        return std::strerror(errno);
+    const mode_t mode = exists ? (old.st_mode & 07777) : 0644;
     const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, content) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    int failure = written ? 0 : errno;
+    if (::close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
+        failure = errno;
+    if (failure != 0) {
         ::unlink(temporary.c_str());
-        return false;
+        return std::strerror(failure);
     }
     SyncFolder(target.parent_path());
-    return true;
+    return {};
 }
 
 // A settings file reached through a symbolic link is changed where it lives;
@@ -306,17 +341,24 @@ void WriteProfileString(const std::string& file, const std::string& section, con
                         const std::string& value)
 {
     const fs::path target = WriteTarget(file);
-    const auto content = ReadFileBytes(target);
+    std::string whyNot;
+    const auto content = ReadFileBytes(target, &whyNot);
     if (!content)
-        throw EProfileWriteError(file);
+        throw EProfileWriteError(file, whyNot);
     // A line break would end the entry early and turn the rest into a line of
     // its own; an entry is one line, so breaks become blanks.
     std::string oneLine = value;
     std::replace_if(oneLine.begin(), oneLine.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     TProfile profile = ParseProfile(*content);
     SetEntry(profile, section, key, oneLine);
-    if (!ReplaceFile(target, Serialize(profile)))
-        throw EProfileWriteError(file);
+    if (const std::string failure = ReplaceFile(target, Serialize(profile)); !failure.empty())
+        throw EProfileWriteError(file, failure);
+}
+
+std::string ProfileFileProblem(const std::string& file)
+{
+    std::string whyNot;
+    return ReadFileBytes(file, &whyNot) ? std::string() : whyNot;
 }
 
 } // namespace platform

@@ -9,13 +9,15 @@ packages=(
   libgtest-dev
   fonts-dejavu-core
   scdoc
+  # The held-input test clicks for real on an X server of its own.
+  xvfb xauth xdotool
 )
 # The package checks of .ci/run.
 if [[ "${1:-}" == "--package" ]]; then
   packages+=(lintian appstream desktop-file-utils man-db)
 fi
 if [[ "${1:-}" == "--screenshots" ]]; then
-  packages+=(xvfb xauth x11-apps imagemagick xterm xdotool)
+  packages+=(x11-apps imagemagick xterm)
 fi
 
 missing=()

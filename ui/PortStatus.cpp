@@ -3,6 +3,7 @@
 #include <grp.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -15,6 +16,8 @@ namespace {
 
 const std::string Separator = " · ";
 
+std::string OutputTimeoutText();
+
 std::string FramesText(const uFnc::TTransportStatus& status)
 {
     std::string text;
@@ -24,6 +27,12 @@ std::string FramesText(const uFnc::TTransportStatus& status)
         text = std::to_string(status.FramesSent) + (status.FramesSent == 1 ? " frame sent" : " frames sent");
     if (status.FramesDropped > 0)
         text += ", " + std::to_string(status.FramesDropped) + " dropped";
+    if (status.WriteStalls > 0)
+        text += Separator + "frames lost in " +
+                (status.WriteStalls == 1 ? std::string("a write stall")
+                                         : std::to_string(status.WriteStalls) + " write stalls") +
+                ": the line took no data for " + OutputTimeoutText() +
+                ", so the frames after waited for it to go quiet";
     return text;
 }
 
@@ -35,8 +44,20 @@ std::string OutputTimeoutText()
     return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
+// Whether only root may write the device: owned by the group root, or without
+// a group write bit, so no group membership helps.
+bool AdmitsOnlyRoot(const std::string& device)
+{
+    struct stat info {};
+    if (::stat(device.c_str(), &info) != 0)
+        return false;
+    return info.st_gid == 0 || (info.st_mode & S_IWGRP) == 0;
+}
+
 std::string PermissionRemedy(const std::string& device)
 {
+    if (AdmitsOnlyRoot(device))
+        return device + " admits only root; a udev rule can give it a group of yours (see Permissions in README.md)";
     const std::string group = OwningGroup(device);
     if (group.empty())
         return "your user may not open " + device + "; add it to the group that owns the device, then log in again";
@@ -60,6 +81,9 @@ std::string DropCause(const uFnc::TTransportStatus& status, const std::string& d
     case TPortError::NoPort:
         return "no port set up";
     default:
+        // A path that opens but takes no terminal settings: /dev/null, a file, a folder.
+        if (status.LastErrno == ENOTTY || status.LastErrno == EISDIR)
+            return "not a serial device — " + device + " is no serial port; choose one on the Config tab";
         return status.LastErrno != 0 ? std::strerror(status.LastErrno) : "unknown error";
     }
 }
@@ -85,6 +109,33 @@ std::string StatusText(const std::string& comText, const std::string& device,
         text += Separator + "last frame dropped: " + DropCause(status, tried);
     }
     return text;
+}
+
+std::string ComTextError(const std::string& comText)
+{
+    return "COM PORT on the Config tab: '" + comText +
+           "' is not a valid integer value; enter the number of the port, for example 5";
+}
+
+std::string RunRefusedText(std::int32_t freqStart, bool sweepMode, std::int32_t freqStop)
+{
+    const auto hz = [](std::int32_t value) { return std::to_string(value) + " Hz"; };
+    if (freqStart == 0)
+        return "RUN refused, nothing is output: the start frequency is 0 Hz; enter a start frequency";
+    if (!sweepMode)
+        return {};
+    if (freqStop == 0)
+        return "RUN refused, nothing is output: the sweep stop frequency is 0 Hz; enter a stop frequency "
+               "of at least the start (" + hz(freqStart) + ") or turn Sweep mode off";
+    if (freqStop < freqStart)
+        return "RUN refused, nothing is output: the sweep stop frequency (" + hz(freqStop) +
+               ") is below the start (" + hz(freqStart) + "); raise the stop, lower the start or turn Sweep mode off";
+    return {};
+}
+
+std::string RunArmedText()
+{
+    return "RUN armed on the DDS Control tab, no output loop runs: choose STOP, then RUN on the Generator tab";
 }
 
 std::string ComDeviceText(const std::string& comText, const std::string& device,

@@ -3,6 +3,7 @@
 // the port status line at the bottom of the window and the device line beside
 // the COM number on the Config tab. Pure formatting; the window gathers the
 // inputs.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,16 @@ std::string PortText(const std::string& comText, const std::string& device);
 // busy — another program holds /dev/ttyUSB0; close it".
 std::string StatusText(const std::string& comText, const std::string& device,
                        const uFnc::TTransportStatus& status);
+
+// The error of a COM PORT text that is no number: it names the field, its tab
+// and what to enter.
+std::string ComTextError(const std::string& comText);
+
+// Why RUN outputs nothing and what to change, for the front of the status
+// line; empty when RUN can go.
+std::string RunRefusedText(std::int32_t freqStart, bool sweepMode, std::int32_t freqStop);
+// RUN chosen off the Generator tab: armed, but no output loop runs.
+std::string RunArmedText();
 
 // The line beside the COM number: the device it stands for, and when a port
 // is already in use under another number (it stays until restart), that the

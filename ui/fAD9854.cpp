@@ -18,13 +18,18 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <exception>
+#include <iostream>
+#include <stdexcept>
 
 #include "logic/uAD9854.h"
 #include "logic/uCfg.h"
 #include "logic/uFnc.h"
 #include "platform/ErrorDisplay.h"
+#include "platform/MessageLoop.h"
+#include "platform/ProfileFile.h"
 #include "platform/StrToInt.h"
 #include "ui/DesignScale.h"
+#include "ui/PortStatus.h"
 #include "ui/Shape.h"
 #include "ui/WindowParts.h"
 
@@ -330,21 +335,56 @@ TvGenerator* TfrmAD9854::FrameOf(std::int32_t kind) const
 
 void TfrmAD9854::closeEvent(QCloseEvent* event)
 {
+    event->ignore();
     if (loopDepth_ > 0) {
-        // The loop still runs inside a RUN or STOP handler: keep the settings
-        // now and let that handler close the window once the loop has returned.
-        SaveSettings();
-        closePending_ = true;
-        event->ignore();
+        // A loop runs inside a RUN or STOP handler and holds the input back
+        // during its waits, where a question could not be answered: the
+        // request is handled where the input is, and acts as STOP there.
+        if (!closeRequested_) {
+            closeRequested_ = true;
+            platform::PostAsInput([this] { platform::RunGuarded([this] { CloseWhileRunning(); }); });
+        }
         return;
     }
-    FormClose();
-    event->accept();
+    if (FormClose())
+        event->accept();
 }
 
-void TfrmAD9854::FormClose()
+bool TfrmAD9854::FormClose()
 {
-    SaveSettings();
+    const std::string failure = SaveSettings();
+    if (failure.empty() || closeDecided_)
+        return true;  // stored, or told once already
+    closeDecided_ = true;
+    if (closeBySignal_) {
+        // Nobody may be there to answer; the values are lost, but not silently.
+        std::cerr << "ad9854: settings not stored: " << failure << std::endl;
+        return true;
+    }
+    closeDecided_ = platform::AskCloseAnyway("The settings could not be stored.\n\n" + failure +
+                                             "\n\nClose anyway and lose the changed values, or stay?");
+    return closeDecided_;
+}
+
+void TfrmAD9854::CloseOnSignal()
+{
+    closeBySignal_ = true;
+    close();
+}
+
+void TfrmAD9854::CloseWhileRunning()
+{
+    closeRequested_ = false;
+    if (loopDepth_ == 0) {
+        close();  // the loops ended meanwhile: an ordinary close
+        return;
+    }
+    // Stored at once, as at every close; the values the held input still
+    // changes are stored again when the window closes.
+    if (!FormClose())
+        return;  // the user stays: the output goes on
+    closePending_ = true;
+    windowparts::SetCheckedByCode(rbStop, true, this, &TfrmAD9854::rbStopClick);
 }
 
 void TfrmAD9854::FormDestroy()
@@ -406,7 +446,10 @@ void TfrmAD9854::btnResetClick()
 
 void TfrmAD9854::OpenConfiguredPort()
 {
-    const std::int32_t number = platform::StrToInt(edCom->text().toStdString());
+    const std::string text = edCom->text().toStdString();
+    std::int32_t number = 0;
+    if (!platform::TryStrToInt(text, number))
+        throw std::runtime_error(portstatus::ComTextError(text));
     uFnc::OpenPort(static_cast<std::uint8_t>(number & 0xFF));
 }
 
@@ -414,6 +457,14 @@ void TfrmAD9854::OpenConfiguredPort()
 
 void TfrmAD9854::LoadSettings()
 {
+    // A file that cannot be read as settings (a FIFO, a device, a huge file)
+    // reads as the defaults: said once, after start-up.
+    const std::string file = uCfg::SettingsFilePath();
+    if (const std::string problem = platform::ProfileFileProblem(file); !problem.empty())
+        QTimer::singleShot(0, this, [file, problem] {
+            platform::ShowError("Settings file " + file + " not read: " + problem +
+                                ". The defaults are used and the file is not replaced.");
+        });
     std::string text;
     uCfg::ReadSetting(kPortEntry, text);
     edCom->setText(QString::fromStdString(text));
@@ -426,16 +477,19 @@ void TfrmAD9854::LoadSettings()
     }
 }
 
-void TfrmAD9854::SaveSettings()
+std::string TfrmAD9854::SaveSettings()
 {
     try {
         uCfg::WriteSetting(kPortEntry, edCom->text().toStdString());
         for (const StoredValue& stored : kStoredValues)
             uCfg::WriteSetting(stored.entry, std::to_string(uFnc::GeneratorValues[stored.kind]));
-    } catch (const std::exception&) {
-        // A settings folder that cannot be written must never keep the window
-        // open; what was written before the failure stays stored.
+    } catch (const platform::EProfileWriteError& error) {
+        // What was written before the failure stays stored.
+        return error.Reason().empty() ? error.what() : std::string(error.what()) + ": " + error.Reason();
+    } catch (const std::exception& error) {
+        return error.what();
     }
+    return {};
 }
 
 // ---- Mouse wheel -----------------------------------------------------------------

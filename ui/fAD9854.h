@@ -33,7 +33,11 @@ public:
 
     // ---- Window life ------------------------------------------------------
     void FormShow();
-    void FormClose();
+    // Stores the settings; when that fails, says so and returns whether to
+    // close all the same (asked on a close by the user).
+    bool FormClose();
+    // A termination signal: closes like the user would, but nobody is asked.
+    void CloseOnSignal();
     void FormDestroy();
     bool pgMainChanging() const { return true; }
     void pgMainChange();
@@ -42,7 +46,8 @@ public:
     void btnResetClick();
     void OpenConfiguredPort();
     void LoadSettings();
-    void SaveSettings();
+    // Empty when stored, else what failed and why.
+    std::string SaveSettings();
 
     // ---- Keypad -----------------------------------------------------------
     void EntryKeyClick(std::int32_t code);
@@ -250,6 +255,12 @@ private:
     void SetModeBoxes(bool mode2, bool mode1, bool mode0);
     // Runs one output loop with the lamp green, counted in loopDepth_.
     void RunOutputLoop(const std::function<void()>& loop);
+    void HandOnHeldInputAfterLoops();
+    // What the status line says in front about RUN; empty clears it.
+    void ShowRunNote(std::string note);
+    // A close asked for while a loop runs: store, then STOP; the window
+    // closes when the outermost loop has returned.
+    void CloseWhileRunning();
     // The direct-register write of one row of the register button table.
     void WriteDirectRegisterOf(QToolButton* TfrmAD9854::*button);
     void AppendLogLine(const QString& line);
@@ -276,4 +287,8 @@ private:
     int wheelRemainder_ = 0;     // wheel delta not yet a whole notch
     int loopDepth_ = 0;          // output loops running inside RUN/STOP handlers
     bool closePending_ = false;  // a close came while a loop ran
+    bool closeRequested_ = false;  // a close request waits for its turn behind the held input
+    bool closeBySignal_ = false;   // nobody to ask when the settings cannot be stored
+    bool closeDecided_ = false;    // a failure to store was told, and the close goes on
+    std::string runNote_;          // why RUN outputs nothing, in front of the status line
 };

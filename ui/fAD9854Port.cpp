@@ -141,7 +141,10 @@ void TfrmAD9854::ShowPortStatus()
         comText = edCom->text().toStdString();
         device = DeviceOfText(comText);
     }
-    const QString text = ToQString(portstatus::StatusText(comText, device, uFnc::TransportStatus));
+    std::string status = portstatus::StatusText(comText, device, uFnc::TransportStatus);
+    if (!runNote_.empty())
+        status = runNote_ + " · " + status;  // in front, where a narrow line does not cut it off
+    const QString text = ToQString(status);
     lbPortStatus->setText(text);
     lbPortStatus->setToolTip(text);  // the whole text where the line is too narrow
 }

@@ -4,9 +4,12 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 #include "logic/uAD9854.h"
 #include "logic/uFnc.h"
+#include "platform/MessageLoop.h"
+#include "ui/PortStatus.h"
 #include "ui/Shape.h"
 #include "ui/WindowParts.h"
 
@@ -68,34 +71,69 @@ void TfrmAD9854::rbRunClick()
 {
     if (!CanRun()) {
         windowparts::SetCheckedByCode(rbStop, true, this, &TfrmAD9854::rbStopClick);  // the whole STOP sequence
+        ShowRunNote(portstatus::RunRefusedText(uFnc::GeneratorValues.FreqStart, chkSweepMode->isChecked(),
+                                               uFnc::GeneratorValues.FreqStop));
         return;
     }
-    chb[uAD9854::crKeyingEnable]->setChecked(chkAMP->isChecked());
-    WriteDigitalPowerDown(*this, false);
-    if (chkAMP->isChecked()) {
-        uAD9854::SetAmplitudeI(static_cast<std::uint16_t>(vgAmplI->GetValue()));
-        uAD9854::SetAmplitudeQ(static_cast<std::uint16_t>(vgAmplQ->GetValue()));
+    ShowRunNote(OnGeneratorPage() ? std::string() : portstatus::RunArmedText());
+    try {
+        chb[uAD9854::crKeyingEnable]->setChecked(chkAMP->isChecked());
+        WriteDigitalPowerDown(*this, false);
+        if (chkAMP->isChecked()) {
+            uAD9854::SetAmplitudeI(static_cast<std::uint16_t>(vgAmplI->GetValue()));
+            uAD9854::SetAmplitudeQ(static_cast<std::uint16_t>(vgAmplQ->GetValue()));
+        }
+        if (OnGeneratorPage()) {
+            if (chkSweepMode->isChecked())
+                RunOutputLoop(uFnc::RunSweep);
+            else
+                RunOutputLoop([this] {
+                    RelayAutoSwitch();
+                    uFnc::RunSingleTone();
+                });
+        }
+        WriteDigitalPowerDown(*this, true);
+    } catch (...) {
+        // Nothing is output after an error (the port could not be set up):
+        // the selector must not claim RUN, so it goes back to STOP without
+        // sending the STOP frames that would fail the same way.
+        {
+            const QSignalBlocker quiet(rbStop);
+            rbStop->setChecked(true);
+        }
+        chb[uAD9854::crDigitalPowerDown]->setChecked(true);
+        ShowLamp(*shSweep, LampIdle);
+        ShowRunNote({});
+        throw;
     }
-    if (OnGeneratorPage()) {
-        if (chkSweepMode->isChecked())
-            RunOutputLoop(uFnc::RunSweep);
-        else
-            RunOutputLoop([this] {
-                RelayAutoSwitch();
-                uFnc::RunSingleTone();
-            });
-    }
-    WriteDigitalPowerDown(*this, true);
+    HandOnHeldInputAfterLoops();
 }
 
 void TfrmAD9854::rbStopClick()
 {
+    ShowRunNote({});
     WriteDigitalPowerDown(*this, false);
     // With RUN off the single tone sends its values once and ends at its
     // first poll with frequency 0.
     if (OnGeneratorPage())
         RunOutputLoop(uFnc::RunSingleTone);
     WriteDigitalPowerDown(*this, true);
+    HandOnHeldInputAfterLoops();
+}
+
+void TfrmAD9854::HandOnHeldInputAfterLoops()
+{
+    // Clicks made during the last wait of the outermost loop are handled now,
+    // in order and before anything else; inside a loop its own message
+    // processing hands them on.
+    if (loopDepth_ == 0)
+        platform::HandOnHeldInput();
+}
+
+void TfrmAD9854::ShowRunNote(std::string note)
+{
+    runNote_ = std::move(note);
+    ShowPortStatus();
 }
 
 void TfrmAD9854::RunOutputLoop(const std::function<void()>& loop)

@@ -247,6 +247,60 @@ TEST_F(BoardProgram, DiscardsAPartialFrameAfterAPauseAndStopsAfterTheFrameLimit)
     EXPECT_FALSE(LinkExists(link_));
 }
 
+// The board stops reading (SIGSTOP) until a write times out with the line
+// full and a frame possibly cut; a frame sent while it still sleeps is lost.
+// Once it goes on (SIGCONT), the next frames must arrive whole, with good CRC.
+TEST_F(BoardProgram, AfterAWriteStallTheNextFramesArriveWhole)
+{
+    home_.WriteSettingsFile("[COMPORT]\nCOM=7\n");
+    BoardProcess board({"--link", link_, "--settings", home_.SettingsFile()});
+    ASSERT_TRUE(board.WaitForLine("waiting for frames")) << Dump(board.Lines());
+    uFnc::Initialize();
+    uFnc::TransportStatus = {};
+    uFnc::OnNeedPort = [] { uFnc::OpenPort(7); };
+    uAD9854::ResetDevice();
+    ASSERT_NE(uFnc::PortDriver, nullptr);
+    uFnc::PortDriver->OutputTimeout = 1000;  // the board sleeps on purpose; no need to wait 4 s
+
+    // The board's output is read all along, so it never blocks on it.
+    // Until the last frame of the test (no ASSERT may leave before the join).
+    const auto readDeadline = Clock::now() + std::chrono::seconds(60);
+    std::thread reader([&] {
+        while (!board.WaitForLine("= 1000000.000 Hz") && Clock::now() < readDeadline) {
+        }
+    });
+    board.Signal(SIGSTOP);
+    for (std::int32_t i = 0; uFnc::TransportStatus.WriteStalls == 0 && i < 1000000; ++i)
+        uAD9854::SetFrequency1(1000 + i % 1000);
+    EXPECT_EQ(uFnc::TransportStatus.WriteStalls, 1u);
+    EXPECT_EQ(uFnc::TransportStatus.FramesDropped, 1u);
+    uAD9854::SetRelay(0);  // STOP while the board still sleeps: the line stays stuck
+    EXPECT_EQ(uFnc::TransportStatus.FramesDropped, 2u);
+    EXPECT_TRUE(uFnc::TransportStatus.LineCut);
+
+    board.Signal(SIGCONT);
+    uAD9854::SetRelay(1);
+    uAD9854::ResetDevice();
+    uAD9854::SetFrequency1(1000000);  // the sweep above stays below 2000 Hz
+    EXPECT_EQ(uFnc::TransportStatus.FramesDropped, 2u);
+    EXPECT_FALSE(uFnc::TransportStatus.LineCut);
+    reader.join();
+
+    std::vector<std::string> frames;
+    for (const std::string& line : board.Lines()) {
+        if (line.rfind("#", 0) == 0)
+            frames.push_back(line.substr(line.find(' ') + 1));
+        EXPECT_EQ(line.find("CRC error"), std::string::npos) << line;
+    }
+    ASSERT_GE(frames.size(), 3u) << Dump(board.Lines());
+    const std::vector<std::string> last(frames.end() - 3, frames.end());
+    EXPECT_EQ(last, (std::vector<std::string>{
+                        "RELAY         0E 01 00 00 00 00 00 48  0x01 = relay ON",
+                        "RESET         0D 00 00 00 00 00 00 38  AD9854 master reset",
+                        "FTW1          02 00 DA 74 0D A7 41 B7  0x00DA740DA741 = 1000000.000 Hz"}))
+        << Dump(board.Lines());
+}
+
 TEST_F(BoardProgram, ReplacesAStaleLinkReportsStateOnSigusr1AndEndsOnSigint)
 {
     std::filesystem::create_symlink("/dev/ad9854-board-gone", link_);

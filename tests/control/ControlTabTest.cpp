@@ -193,7 +193,7 @@ TEST_F(ControlTabTest, WriteFailureKeepsBytesAndShowsTheError)
     Find<QRadioButton>("rbMOSE4")->click();
     Find<QToolButton>("vtnControl")->click();
 
-    EXPECT_EQ(CapturedErrors(), std::vector<std::string>{"'abc' is not a valid integer value"});
+    EXPECT_EQ(CapturedErrors(), std::vector<std::string>{"COM PORT on the Config tab: 'abc' is not a valid integer value; enter the number of the port, for example 5"});
     EXPECT_EQ(uAD9854::RegisterImage[0x1F], 0x08);
     EXPECT_TRUE(window_->chb[11]->isChecked());
     EXPECT_TRUE(SentSoFar().empty());
@@ -289,7 +289,7 @@ TEST_F(ControlTabTest, LogLineStaysWhenThePortFails)
     window_->btnTFreq1->click();
 
     EXPECT_EQ(LogLines(), (QStringList{"", "Freq1 = 5"}));
-    EXPECT_EQ(CapturedErrors(), std::vector<std::string>{"'x' is not a valid integer value"});
+    EXPECT_EQ(CapturedErrors(), std::vector<std::string>{"COM PORT on the Config tab: 'x' is not a valid integer value; enter the number of the port, for example 5"});
     EXPECT_TRUE(SentSoFar().empty());
 }
 

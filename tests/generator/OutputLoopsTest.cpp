@@ -132,20 +132,28 @@ TEST_F(OutputLoopsTest, SweepSendsTheStepsOfEachPassThenFrequencyZero)
     const std::vector<SweepCase> cases = {
         {"last step goes past stop", 1000, 2000, 300, 0, nullptr, 5,
          {Ftw1(1000), Ftw1(1300), Ftw1(1600), Ftw1(1900), Ftw1(2000), Ftw1(1000), Ftw1(0)}},
-        {"step lands on stop, which is never written", 1000, 2000, 500, 0, nullptr, 4,
-         {Ftw1(1000), Ftw1(1500), Ftw1(1000), Ftw1(1500), Ftw1(0)}},
+        {"a step landing on stop writes it like any step", 1000, 2000, 500, 0, nullptr, 4,
+         {Ftw1(1000), Ftw1(1500), Ftw1(2000), Ftw1(1000), Ftw1(0)}},
+        {"landing on stop: written once, then the next pass", 2000, 10000, 1000, 0, nullptr, 10,
+         {Ftw1(2000), Ftw1(3000), Ftw1(4000), Ftw1(5000), Ftw1(6000), Ftw1(7000), Ftw1(8000), Ftw1(9000),
+          Ftw1(10000), Ftw1(2000), Ftw1(0)}},
+        {"going past stop: stop written once more, without dwell", 2000, 10500, 1000, 0, nullptr, 10,
+         {Ftw1(2000), Ftw1(3000), Ftw1(4000), Ftw1(5000), Ftw1(6000), Ftw1(7000), Ftw1(8000), Ftw1(9000),
+          Ftw1(10000), Ftw1(10500), Ftw1(2000), Ftw1(0)}},
+        {"the step landing on stop dwells like any step", 1000, 1600, 300, 4, nullptr, 4,
+         {Ftw1(1000), WaitMs(4), Ftw1(1300), WaitMs(4), Ftw1(1600), WaitMs(4), Ftw1(1000), WaitMs(4), Ftw1(0)}},
         {"step 0 repeats the start", 1000, 2000, 0, 0, nullptr, 3,
          {Ftw1(1000), Ftw1(1000), Ftw1(1000), Ftw1(0)}},
         {"stop equals start: twice per pass, the second without dwell", 1000, 1000, 100, 5, nullptr, 2,
          {Ftw1(1000), WaitMs(5), Ftw1(1000), Ftw1(1000), WaitMs(5), Ftw1(0)}},
         {"stop below start", 2000, 1000, 300, 0, nullptr, 2,
          {Ftw1(2000), Ftw1(1000), Ftw1(2000), Ftw1(0)}},
-        {"dwell of 1 ms after every step", 1000, 1600, 300, 1, nullptr, 3,
-         {Ftw1(1000), WaitMs(1), Ftw1(1300), WaitMs(1), Ftw1(1000), WaitMs(1), Ftw1(0)}},
+        {"dwell of 1 ms after every step", 1000, 1700, 300, 1, nullptr, 3,
+         {Ftw1(1000), WaitMs(1), Ftw1(1300), WaitMs(1), Ftw1(1600), WaitMs(1), Ftw1(0)}},
         {"longest dwell", 1000, 1300, 300, 10000, nullptr, 2,
-         {Ftw1(1000), WaitMs(10000), Ftw1(1000), WaitMs(10000), Ftw1(0)}},
-        {"negative dwell means no wait", 1000, 1600, 300, -5, nullptr, 3,
-         {Ftw1(1000), Ftw1(1300), Ftw1(1000), Ftw1(0)}},
+         {Ftw1(1000), WaitMs(10000), Ftw1(1300), WaitMs(10000), Ftw1(0)}},
+        {"negative dwell means no wait", 1000, 1700, 300, -5, nullptr, 4,
+         {Ftw1(1000), Ftw1(1300), Ftw1(1600), Ftw1(1700), Ftw1(1000), Ftw1(0)}},
         {"a huge step saturates instead of wrapping", 2000000000, 2147483647, 2000000000, 0, nullptr, 2,
          {Ftw1(2000000000), Ftw1(2000000000), Ftw1(0)}},
         {"new step takes effect at the addition after the next write", 1000, 10000, 100, 0,
@@ -193,21 +201,22 @@ TEST_F(OutputLoopsTest, SweepWithoutRunStateHookSendsNothing)
 
 TEST_F(OutputLoopsTest, SweepAsksForTheRunStateAfterEveryStepAndAtEveryPass)
 {
-    SetSweep(1000, 1600, 300, 0);  // two steps per pass
+    SetSweep(1000, 1500, 300, 0);  // two steps per pass, the second goes past stop
     int queries = 0;
     uFnc::OnQueryRun = [&](bool& running) { running = ++queries < 5; };
     uFnc::RunSweep();
-    // Queries: pass start, step, step, pass start, step -> stop.
-    EXPECT_EQ(events, (Events{Ftw1(1000), Ftw1(1300), Ftw1(1000), Ftw1(0)}));
+    // Queries: pass start, step, step (then stop without a query), pass start, step -> stop.
+    EXPECT_EQ(events, (Events{Ftw1(1000), Ftw1(1300), Ftw1(1500), Ftw1(1000), Ftw1(0)}));
 }
 
 TEST_F(OutputLoopsTest, SweepEndsWithFrequencyZeroWhenRunIsLeftBetweenPasses)
 {
-    SetSweep(1000, 1300, 300, 0);  // one step per pass, which lands on stop
+    SetSweep(1000, 1300, 300, 0);  // the second step lands on stop and ends the pass
     int queries = 0;
-    uFnc::OnQueryRun = [&](bool& running) { running = ++queries < 3; };
+    uFnc::OnQueryRun = [&](bool& running) { running = ++queries < 4; };
     uFnc::RunSweep();
-    EXPECT_EQ(events, (Events{Ftw1(1000), Ftw1(0)}));
+    // Queries: pass start, step, step on stop, pass start -> stop.
+    EXPECT_EQ(events, (Events{Ftw1(1000), Ftw1(1300), Ftw1(0)}));
 }
 
 // ---- Single tone ----------------------------------------------------------

@@ -90,7 +90,8 @@ struct DamagedFile {
 
 TEST(Settings, DamagedFilesReadWithoutHarmAndAWriteKeepsTheirOtherLines)
 {
-    const std::string longLine(1 << 20, 'x');
+    // Long lines, the file still below the 1 MiB a settings file may have.
+    const std::string longLine(1 << 18, 'x');
     const char garbage[] = "\x01\xff[[=\0==\n=\nFREKQUENY1\n]\n";
     const std::vector<DamagedFile> cases = {
         {"binary garbage", std::string(garbage, sizeof garbage - 1), "500000", "1000"},

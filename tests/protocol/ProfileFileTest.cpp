@@ -67,7 +67,7 @@ struct TReadCase {
 
 TEST_F(ProfileFileTest, ReadsDefaultsTrimmedValuesAndDamagedFiles)
 {
-    const std::string longValue(1 << 20, 'v');
+    const std::string longValue(1 << 19, 'v');  // long, yet within the 1 MiB a profile file may have
     const TReadCase cases[] = {
         {"missing section", "[OTHER]\nCOM=7\n", "COMPORT", "COM", "<default>"},
         {"missing key", "[COMPORT]\nCOMX=7\n", "COMPORT", "COM", "<default>"},
@@ -85,6 +85,8 @@ TEST_F(ProfileFileTest, ReadsDefaultsTrimmedValuesAndDamagedFiles)
          "COMPORT", "COM", "\xC3("},
         {"very long line", "[COMPORT]\nNOTE=" + longValue + "\nCOM=17\n", "COMPORT", "NOTE", longValue},
         {"value holding equals signs", "[COMPORT]\nCOM=a=b\n", "COMPORT", "COM", "a=b"},
+        {"over 1 MiB: not read at all", "[COMPORT]\nCOM=18\n;" + std::string(1 << 20, 'x') + "\n", "COMPORT", "COM",
+         "<default>"},
     };
     for (const TReadCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -92,6 +94,10 @@ TEST_F(ProfileFileTest, ReadsDefaultsTrimmedValuesAndDamagedFiles)
     }
     EXPECT_EQ(Read(PathOf("absent.ini"), "COMPORT", "COM"), "<default>");
     EXPECT_EQ(Read(config.Path(), "COMPORT", "COM"), "<default>");
+    EXPECT_EQ(platform::ProfileFileProblem(PathOf("absent.ini")), "");
+    EXPECT_EQ(platform::ProfileFileProblem(config.Path()), "not a regular file");
+    EXPECT_EQ(platform::ProfileFileProblem(Write("[A]\n" + std::string((1 << 20) - 4, ';'))), "");  // 1 MiB exactly
+    EXPECT_EQ(platform::ProfileFileProblem(Write("[A]\n" + std::string((1 << 20) - 3, ';'))), "larger than 1024 KiB");
 }
 
 struct TWriteCase {

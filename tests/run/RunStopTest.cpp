@@ -1,4 +1,5 @@
 // RUN and STOP around the output loops: the whole frame sequences on the wire.
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
@@ -144,9 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The last addition passes the stop: the pass ends on 2000 itself, without a pump.
         SweepCase{"PassEndsOnTheStopFrequency", 1000, 2000, 300, 0, {1000, 1300, 1600, 1900, 2000, 1000, 1300}, 6},
-        // Decided by the start frequency: the relay stays on above 300000 Hz.
+        // Decided by the start frequency: the relay stays on above 300000 Hz. The
+        // step that lands on the stop frequency writes it, with its dwell.
         SweepCase{"StartBelowRelayThresholdKeepsRelayOn", 200000, 500000, 100000, 7,
-                  {200000, 300000, 400000, 200000, 300000}, 5}),
+                  {200000, 300000, 400000, 500000, 200000}, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- RUN refused ------------------------------------------------------------------
@@ -156,7 +158,13 @@ struct RefusedCase {
     friend void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
     std::int32_t start, stop;
     bool sweepMode;
+    const char* why;  // what the status line says in front
 };
+
+std::string StatusLine(const TfrmAD9854& window)
+{
+    return window.lbPortStatus->text().toStdString();
+}
 
 class RefusedRunTest : public RunControlTest, public ::testing::WithParamInterface<RefusedCase> {};
 
@@ -174,12 +182,27 @@ TEST_P(RefusedRunTest, RunFallsBackToTheStopSequence)
     EXPECT_EQ(lampAtWaits, std::vector<QColor>{Green});
     EXPECT_EQ(Lamp(), Red);
     EXPECT_TRUE(CapturedErrors().empty());
+    EXPECT_EQ(StatusLine(*window).rfind(std::string(GetParam().why) + " · COM5 = ", 0), 0u) << StatusLine(*window);
+
+    // A RUN that goes clears it.
+    window->chkSweepMode->setChecked(false);
+    SetValues(1000, 100, 300);
+    At(pumpCalls + 1, [this] { ClickStop(); });
+    ClickRun();
+    EXPECT_EQ(StatusLine(*window).rfind("COM5 = ", 0), 0u) << StatusLine(*window);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedRunTest,
-                         ::testing::Values(RefusedCase{"NoStartFrequency", 0, 1000, false},
-                                           RefusedCase{"SweepWithoutStopFrequency", 1000, 0, true},
-                                           RefusedCase{"SweepStopBelowStart", 2000, 1999, true}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedRunTest,
+    ::testing::Values(RefusedCase{"NoStartFrequency", 0, 1000, false,
+                                  "RUN refused, nothing is output: the start frequency is 0 Hz; enter a start "
+                                  "frequency"},
+                      RefusedCase{"SweepWithoutStopFrequency", 1000, 0, true,
+                                  "RUN refused, nothing is output: the sweep stop frequency is 0 Hz; enter a stop "
+                                  "frequency of at least the start (1000 Hz) or turn Sweep mode off"},
+                      RefusedCase{"SweepStopBelowStart", 2000, 1999, true,
+                                  "RUN refused, nothing is output: the sweep stop frequency (1999 Hz) is below the "
+                                  "start (2000 Hz); raise the stop, lower the start or turn Sweep mode off"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunControlTest, CanRunAcceptsAToneWithoutStopAndASweepEndingWhereItStarts)
@@ -213,6 +236,11 @@ TEST_F(RunControlTest, RunOnControlTabArmsTheRelayForFreq1WritesAndStopSendsTwoC
     EXPECT_EQ(TakeTimeline(), Cat({{ControlFrame(false, true)}, AmplitudeFrames(1234, 567), {ControlFrame(true, true)}}));
     EXPECT_TRUE(window->rbRun->isChecked());
     EXPECT_EQ(Lamp(), Red);
+    EXPECT_EQ(StatusLine(*window).rfind("RUN armed on the DDS Control tab, no output loop runs: choose STOP, then "
+                                        "RUN on the Generator tab · ",
+                                        0),
+              0u)
+        << StatusLine(*window);
     EXPECT_TRUE(window->chb[24]->isChecked());
 
     // Armed: the direct register panel's FTW1 write goes out behind a relay frame.
@@ -222,32 +250,40 @@ TEST_F(RunControlTest, RunOnControlTabArmsTheRelayForFreq1WritesAndStopSendsTwoC
 
     ClickStop();
     EXPECT_EQ(TakeTimeline(), (Timeline{ControlFrame(false, true), ControlFrame(true, true)}));
+    EXPECT_EQ(StatusLine(*window).rfind("COM5 = ", 0), 0u) << StatusLine(*window);
     EXPECT_TRUE(lampAtWaits.empty());
     EXPECT_EQ(Lamp(), Red);
 }
 
 // ---- Errors while writing a frame -----------------------------------------------------
 
-TEST_F(RunControlTest, BadComPortTextEndsRunAndStopAtTheirFirstControlWrite)
+const std::string BadComText =
+    "COM PORT on the Config tab: 'abc' is not a valid integer value; enter the number of the port, for example 5";
+
+// Nothing is output: the selector goes back to STOP at once, the lamp stays
+// red, the digital section stays powered down in the boxes, and the window
+// still closes.
+TEST_F(RunControlTest, BadComPortTextNamesTheFieldAndLeavesRunUnchecked)
 {
     window->edCom->setText("abc");
     SetValues(125000, 100, 300);
 
     ClickRun();
-    EXPECT_EQ(CapturedErrors(), std::vector<std::string>{"'abc' is not a valid integer value"});
-    EXPECT_TRUE(window->rbRun->isChecked());
-    EXPECT_FALSE(window->chb[24]->isChecked());
+    EXPECT_EQ(CapturedErrors(), std::vector<std::string>{BadComText});
+    EXPECT_FALSE(window->rbRun->isChecked());
+    EXPECT_TRUE(window->rbStop->isChecked());
+    EXPECT_TRUE(window->chb[24]->isChecked());
     EXPECT_EQ(Lamp(), Red);
 
-    ClickStop();
+    ClickRun();  // the same again, once more one message
     EXPECT_EQ(CapturedErrors().size(), 2u);
     EXPECT_TRUE(window->rbStop->isChecked());
-    EXPECT_FALSE(window->chb[24]->isChecked());
-    EXPECT_EQ(Lamp(), Red);
 
     EXPECT_TRUE(TakeTimeline().empty());
     EXPECT_TRUE(lampAtWaits.empty());
     EXPECT_TRUE(board.ReadAll(50).empty());
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
 }
 
 // An error in a handler that a state change by code runs ends the code that
@@ -257,11 +293,13 @@ TEST_F(RunControlTest, AnErrorInARelayBoxChangedByCodeIsShownOnce)
 {
     window->edCom->setText("abc");
     SetValues(125000, 100, 300);
-    ClickRun();  // fails at its first control write and stays checked
-    CapturedErrors().clear();
+    {
+        const QSignalBlocker quiet(window->rbRun);  // RUN as armed, without its handler
+        window->rbRun->setChecked(true);
+    }
 
     platform::RunGuarded([this] { window->btnTFreq1Click(); });  // the relay auto-switch turns the box on
-    EXPECT_EQ(CapturedErrors(), std::vector<std::string>{"'abc' is not a valid integer value"});
+    EXPECT_EQ(CapturedErrors(), std::vector<std::string>{BadComText});
     EXPECT_TRUE(window->chkReleOn->isChecked());
     EXPECT_TRUE(board.ReadAll(50).empty());
 }

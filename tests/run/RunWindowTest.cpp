@@ -5,10 +5,14 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <filesystem>
+
 #include "RunFixture.h"
 #include "logic/uCfg.h"
 #include "logic/uFnc.h"
+#include "platform/ErrorDisplay.h"
 #include "platform/MessageLoop.h"
+#include "tests/support/CapturedErrors.h"
 #include "ui/Shape.h"
 
 namespace {
@@ -72,35 +76,81 @@ TEST_F(RunControlTest, StartFrameAboveStopLeavesSweepModeButKeypadDoesNot)
 
 // ---- Close during a loop ------------------------------------------------------------
 
-TEST_F(RunControlTest, CloseDuringLoopStoresSettingsAtOnceAndClosesWhenTheLoopHasReturned)
+// The close is handled at the loop's next message step, where a click would
+// be: it stores the settings and acts as STOP; the window closes once the
+// loop has returned.
+TEST_F(RunControlTest, CloseDuringLoopActsAsStopAndClosesWhenTheLoopHasReturned)
 {
     uFnc::GeneratorValues = {111111, 100, 300, 0, 0, 0};
     bool visibleAfterClose = false;
     std::string storedAtClose;
+    bool visibleAfterStop = false;
     At(1, [&] {
         window->close();
         visibleAfterClose = window->isVisible();
         storedAtClose = StoredStartFrequency();
         uFnc::GeneratorValues.FreqStart = 222222;  // the loop goes on and sends it
     });
-    At(3, [this] { ClickStop(); });
+    At(2, [&] { visibleAfterStop = window->isVisible(); });
 
     ClickRun();
 
     EXPECT_TRUE(visibleAfterClose);
-    EXPECT_EQ(storedAtClose, "111111");
+    EXPECT_EQ(storedAtClose, "500000");  // the default: nothing stored before the close has its turn
+    EXPECT_TRUE(visibleAfterStop);
     const Timeline expected = Cat({
         {ControlFrame(false), RelayFrame(true), RelayFrame(true)},
         AmplitudeFrames(100, 300),
         {RelayFrame(true), Ftw1Frame(111111), Poll},
         {Poll, RelayFrame(true), Ftw1Frame(222222)},
-        {Poll},
-        StopSequence(222222, 100, 300),
+        StopSequence(222222, 100, 300),  // pump 2: the close, as STOP
         {Poll, Ftw1Frame(0), ControlFrame(true)},
     });
     EXPECT_EQ(TakeTimeline(), expected);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(StoredStartFrequency(), "222222");  // stored again by the close
+    EXPECT_TRUE(window->rbStop->isChecked());
+    EXPECT_EQ(StoredStartFrequency(), "222222");
+    EXPECT_TRUE(CapturedQuestions().empty());
+}
+
+// A user who stays when the settings cannot be stored keeps the output running.
+TEST_F(RunControlTest, CloseDuringLoopThatCannotStoreTheSettingsAsksAndMayStay)
+{
+    uFnc::GeneratorValues = {111111, 100, 300, 0, 0, 0};
+    const auto savedAnswer = platform::AskCloseAnyway;
+    bool answer = false;
+    platform::AskCloseAnyway = [&](const std::string& text) {
+        CapturedQuestions().push_back(text);
+        return answer;
+    };
+    At(1, [&] {
+        // A read-only settings file: still read for the port, never replaced.
+        std::filesystem::permissions(uCfg::SettingsFilePath(), std::filesystem::perms::owner_read);
+        window->close();
+    });
+    At(3, [&] {
+        answer = true;
+        window->close();  // handled at pump 4
+    });
+
+    ClickRun();
+    platform::AskCloseAnyway = savedAnswer;
+
+    const Timeline runStart = Cat({
+        {ControlFrame(false), RelayFrame(true), RelayFrame(true)},
+        AmplitudeFrames(100, 300),
+        {RelayFrame(true), Ftw1Frame(111111), Poll},
+    });
+    const Timeline expected = Cat({
+        runStart,
+        {Poll, Poll, Poll},              // pumps 1-3: the user stayed at pump 2
+        StopSequence(111111, 100, 300),  // pump 4: closes anyway
+        {Poll, Ftw1Frame(0), ControlFrame(true)},
+    });
+    EXPECT_EQ(TakeTimeline(), expected);
+    EXPECT_EQ(CapturedQuestions().size(), 2u);
+    EXPECT_TRUE(CapturedQuestions()[0].find("the file is read-only") != std::string::npos) << CapturedQuestions()[0];
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(RunControlTest, CloseDuringNestedLoopsWaitsForTheOutermost)
@@ -113,8 +163,7 @@ TEST_F(RunControlTest, CloseDuringNestedLoopsWaitsForTheOutermost)
         ClickRun();
         visibleAfterNestedRun = window->isVisible();
     });
-    At(2, [this] { window->close(); });
-    At(3, [this] { ClickStop(); });
+    At(2, [this] { window->close(); });  // handled at pump 3, as STOP
 
     ClickRun();
 
@@ -129,7 +178,7 @@ TEST_F(RunControlTest, CloseDuringNestedLoopsWaitsForTheOutermost)
         StopSequence(500000, 100, 300),  // pump 1
         runStart,                        // the nested RUN; pump 2 closes
         {Poll},
-        StopSequence(500000, 100, 300),  // pump 3
+        StopSequence(500000, 100, 300),  // pump 3: the close
         runEnd,                          // the nested RUN ends
         runEnd,                          // the first RUN ends
     });

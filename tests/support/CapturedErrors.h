@@ -4,3 +4,5 @@
 #include <vector>
 
 std::vector<std::string>& CapturedErrors();
+// Questions the window would have asked before closing (the answer is "close anyway").
+std::vector<std::string>& CapturedQuestions();

@@ -13,11 +13,22 @@ std::vector<std::string>& CapturedErrors()
     return errors;
 }
 
+std::vector<std::string>& CapturedQuestions()
+{
+    static std::vector<std::string> questions;
+    return questions;
+}
+
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     testing::InitGoogleTest(&argc, argv);
     platform::TApplication app(argc, argv);
     platform::ShowError = [](const std::string& text) { CapturedErrors().push_back(text); };
+    // A close that cannot store the settings goes on unless a test answers otherwise.
+    platform::AskCloseAnyway = [](const std::string& text) {
+        CapturedQuestions().push_back(text);
+        return true;
+    };
     return RUN_ALL_TESTS();
 }

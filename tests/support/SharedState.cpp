@@ -17,4 +17,5 @@ void ResetSharedState()
     uAD9854::RelayState = 0;
     uFnc::Initialize();
     CapturedErrors().clear();
+    CapturedQuestions().clear();
 }

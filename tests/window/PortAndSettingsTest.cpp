@@ -24,7 +24,8 @@ TEST_F(WindowTest, PortNumberThatIsNoIntegerFailsEachFrameUntilItIsOne)
     w.edCom->setText("abc");
     w.btnReset->click();
     platform::RunGuarded([&] { w.btnResetClick(); });
-    const std::vector<std::string> twice(2, "'abc' is not a valid integer value");
+    const std::vector<std::string> twice(
+        2, "COM PORT on the Config tab: 'abc' is not a valid integer value; enter the number of the port, for example 5");
     EXPECT_EQ(CapturedErrors(), twice);
     EXPECT_EQ(uFnc::PortDriver, nullptr);
     EXPECT_TRUE(board.ReadAll(100).empty());
@@ -79,7 +80,7 @@ TEST_F(WindowTest, SettingsAreSavedAtCloseAndLoadedAtTheNextStart)
         EXPECT_EQ(uFnc::GeneratorValues[kind], expected[kind - 1]) << kind;
 }
 
-TEST_F(WindowTest, SettingsFolderThatCannotBeWrittenDoesNotStopTheClose)
+TEST_F(WindowTest, SettingsFolderThatCannotBeWrittenIsReportedAndTheCloseGoesOnWhenChosen)
 {
     TfrmAD9854& w = Start();
     // A plain file where the settings folder belongs: no write can succeed,
@@ -87,7 +88,11 @@ TEST_F(WindowTest, SettingsFolderThatCannotBeWrittenDoesNotStopTheClose)
     const std::filesystem::path folder = std::filesystem::path(config.SettingsFile()).parent_path();
     std::filesystem::remove_all(folder);
     std::ofstream(folder) << "not a folder";
-    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(w.close());  // the test's answer: close anyway
     EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(CapturedQuestions(), std::vector<std::string>{
+                                       "The settings could not be stored.\n\nUnable to write to " +
+                                       config.SettingsFile() +
+                                       ": Not a directory\n\nClose anyway and lose the changed values, or stay?"});
     EXPECT_TRUE(CapturedErrors().empty());
 }

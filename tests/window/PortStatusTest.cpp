@@ -30,6 +30,9 @@ namespace {
 
 constexpr int RefreshWaitMs = 3000;
 
+const std::string StallNote = "frames lost in a write stall: the line took no data for 4 s, so the frames after "
+                              "waited for it to go quiet";
+
 class PortStatusTest : public WindowTest {
 protected:
     void SetUp() override
@@ -94,7 +97,8 @@ protected:
     // One frame through, one dropped for the cause that fail() sets up, then
     // one through again after recover(): the line tells each in turn.
     void ExpectDropAndRecovery(const std::function<void()>& fail, const std::string& droppedLine,
-                               const std::function<void()>& recover)
+                               const std::function<void()>& recover,
+                               const std::string& recoveredCounts = "2 frames sent, 1 dropped")
     {
         Start();
         SendResetFrame();
@@ -114,7 +118,7 @@ protected:
         recover();
         SendResetFrame();
         ExpectResetFrameArrives();
-        EXPECT_TRUE(StatusLineBecomes(BoardLine("2 frames sent, 1 dropped"))) << StatusLine().toStdString();
+        EXPECT_TRUE(StatusLineBecomes(BoardLine(recoveredCounts))) << StatusLine().toStdString();
         EXPECT_TRUE(CapturedErrors().empty());
     }
 };
@@ -171,9 +175,27 @@ TEST_F(PortStatusTest, BoardThatTakesNoDataIsShownUntilFramesGoThroughAgain)
             lineFilled_ = board.FillOutputBuffer();
             EXPECT_GT(lineFilled_, 0u);
         },
-        BoardLine("1 frame sent, 1 dropped · last frame dropped: write timed out — the device took no data for "
-                  "4 s; check the adapter and its flow control"),
-        [] {});
+        BoardLine("1 frame sent, 1 dropped · " + StallNote + " · last frame dropped: write timed out — the device "
+                  "took no data for 4 s; check the adapter and its flow control"),
+        [] {}, "2 frames sent, 1 dropped · " + StallNote);
+}
+
+// A path that opens but is no terminal: said in plain words, with the path.
+TEST_F(PortStatusTest, PathThatIsNoSerialDeviceIsSaidSo)
+{
+    const std::string file = config.Path() + "/not-a-port";
+    std::ofstream(file) << "x";
+    for (const std::string& path : {std::string("/dev/null"), file, config.Path()}) {
+        SCOPED_TRACE(path);
+        window.reset();
+        ResetSharedState();
+        uFnc::TransportStatus = {};
+        RouteComPortTo(kPort, board.DevicePath());
+        ExpectDropAndRecovery([&] { RouteComPortTo(kPort, path); },
+                              "COM5 = " + path + " · 1 frame sent, 1 dropped · last frame dropped: not a serial "
+                              "device — " + path + " is no serial port; choose one on the Config tab",
+                              [this] { RouteComPortTo(kPort, board.DevicePath()); });
+    }
 }
 
 TEST_F(PortStatusTest, FramesOnlyAskForOneLaterRefresh)
@@ -230,51 +252,79 @@ TEST_F(PortStatusTest, StatusBarLiesBelowTheDesignedAreasAndALongLineDoesNotWide
 // The tests run as root, who may open any device. The window here runs in a
 // child process that has become the unprivileged user "nobody", as a user
 // outside the device's group would run it, and reports its status line.
-TEST_F(PortStatusTest, PermissionDeniedForARealUnprivilegedUserNamesTheGroupToJoin)
-{
-    const passwd* nobody = ::getpwnam("nobody");
-    if (::geteuid() != 0 || nobody == nullptr)
-        GTEST_SKIP() << "needs root and a user 'nobody' to drop to";
-    const gid_t nobodyGroup = nobody->pw_gid;
-    const uid_t nobodyUser = nobody->pw_uid;
-    // The board's terminal stays root's (group tty, no access for others);
-    // the settings that name it must be readable by the child.
-    const std::string group = portstatus::OwningGroup(board.DevicePath());
-    ASSERT_FALSE(group.empty());
-    for (const std::string& path : {config.Path(), config.Path() + "/ad9854"})
-        ASSERT_EQ(::chmod(path.c_str(), 0755), 0) << path;
-    ASSERT_EQ(::chmod(config.SettingsFile().c_str(), 0644), 0);
+class UnprivilegedPortTest : public PortStatusTest {
+protected:
+    // Gives the board's terminal the group and mode, then sends one frame as
+    // "nobody" and returns the status line the window showed.
+    std::string StatusSeenByNobody(gid_t deviceGroup, mode_t deviceMode)
+    {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (nobody == nullptr)
+            return {};
+        EXPECT_EQ(::chown(board.DevicePath().c_str(), 0, deviceGroup), 0);
+        EXPECT_EQ(::chmod(board.DevicePath().c_str(), deviceMode), 0);
+        // The settings that name the terminal must be readable by the child.
+        for (const std::string& path : {config.Path(), config.Path() + "/ad9854"})
+            EXPECT_EQ(::chmod(path.c_str(), 0755), 0) << path;
+        EXPECT_EQ(::chmod(config.SettingsFile().c_str(), 0644), 0);
 
-    TfrmAD9854& w = Start();
-    int report[2];
-    ASSERT_EQ(::pipe(report), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+        TfrmAD9854& w = window ? *window : Start();
+        int report[2];
+        if (::pipe(report) != 0)
+            return {};
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(report[0]);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+                ::_exit(3);
+            SendResetFrame();
+            w.ShowPortStatus();
+            const QByteArray text = w.lbPortStatus->text().toUtf8();
+            const bool written = ::write(report[1], text.constData(), text.size()) == text.size();
+            ::_exit(written ? 0 : 4);
+        }
+        ::close(report[1]);
+        std::string text;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(n));
         ::close(report[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nobodyGroup) != 0 || ::setuid(nobodyUser) != 0)
-            ::_exit(3);
-        SendResetFrame();
-        w.ShowPortStatus();
-        const QByteArray text = w.lbPortStatus->text().toUtf8();
-        const bool written = ::write(report[1], text.constData(), text.size()) == text.size();
-        ::_exit(written ? 0 : 4);
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_TRUE(board.ReadAll(100).empty()) << "nothing may reach the board";
+        return text;
     }
-    ::close(report[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    ::close(report[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
 
+    void SetUp() override
+    {
+        PortStatusTest::SetUp();
+        if (::geteuid() != 0 || ::getpwnam("nobody") == nullptr)
+            GTEST_SKIP() << "needs root and a user 'nobody' to drop to";
+    }
+};
+
+TEST_F(UnprivilegedPortTest, ADeviceOfAGroupWithWriteAccessNamesTheGroupToJoin)
+{
+    const group* dialout = ::getgrnam("dialout");
+    if (dialout == nullptr)
+        GTEST_SKIP() << "no group 'dialout' here";
+    const std::string text = StatusSeenByNobody(dialout->gr_gid, 0660);
     EXPECT_EQ(text.rfind("COM5 = " + board.DevicePath() + " · ", 0), 0u) << text;
     EXPECT_NE(text.find("dropped: permission denied"), std::string::npos) << text;
-    EXPECT_NE(text.find("'" + group + "'"), std::string::npos) << text;
-    EXPECT_TRUE(board.ReadAll(100).empty());
+    EXPECT_NE(text.find("'dialout'"), std::string::npos) << text;
+}
+
+TEST_F(UnprivilegedPortTest, ADeviceOnlyRootMayWritePointsToAUdevRuleNotToTheRootGroup)
+{
+    for (const auto& [deviceGroup, mode] : {std::pair<gid_t, mode_t>{0, 0660}, {5, 0640}}) {
+        SCOPED_TRACE(mode);
+        const std::string text = StatusSeenByNobody(deviceGroup, mode);
+        EXPECT_NE(text.find("dropped: permission denied"), std::string::npos) << text;
+        EXPECT_NE(text.find("admits only root"), std::string::npos) << text;
+        EXPECT_NE(text.find("udev"), std::string::npos) << text;
+        EXPECT_EQ(text.find("'root'"), std::string::npos) << text;
+    }
 }
 
 // ---- Device choice ----------------------------------------------------------------

@@ -110,6 +110,11 @@ TEST(PortStatusText, TellsThePortTheFramesAndWhyTheLastOneWasDropped)
 TEST(PortStatusText, PermissionDeniedNamesTheGroupThatOwnsTheDevice)
 {
     const OwnedFile device;
+    // A device group such as dialout: not root, members may write.
+    const group* dialout = getgrnam("dialout");
+    const gid_t deviceGroup = dialout ? dialout->gr_gid : 65534;
+    ASSERT_EQ(chown(device.Path().c_str(), static_cast<uid_t>(-1), deviceGroup), 0) << std::strerror(errno);
+    ASSERT_EQ(chmod(device.Path().c_str(), 0660), 0);
     const std::string group = device.GroupName();
     ASSERT_FALSE(group.empty());
     EXPECT_EQ(portstatus::OwningGroup(device.Path()), group);
@@ -120,6 +125,43 @@ TEST(PortStatusText, PermissionDeniedNamesTheGroupThatOwnsTheDevice)
     EXPECT_EQ(text, "COM5 = " + device.Path() + " · 3 frames sent, 1 dropped · last frame dropped: permission "
                     "denied — add your user to the group '" + group + "' that owns " + device.Path() +
                     " (sudo adduser $USER " + group + "), then log in again");
+}
+
+// Joining the group root is no advice: a device of the group root, or one
+// whose group may not write, admits only root until a udev rule changes it.
+TEST(PortStatusText, PermissionDeniedOnADeviceOnlyRootMayWritePointsToAUdevRule)
+{
+    const group* dialout = getgrnam("dialout");
+    const struct {
+        const char* name;
+        gid_t gid;
+        mode_t mode;
+    } cases[] = {
+        {"group root", 0, 0660},
+        {"no group write bit", dialout ? dialout->gr_gid : 65534, 0640},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OwnedFile device;
+        ASSERT_EQ(chown(device.Path().c_str(), static_cast<uid_t>(-1), c.gid), 0) << std::strerror(errno);
+        ASSERT_EQ(chmod(device.Path().c_str(), c.mode), 0);
+        EXPECT_EQ(portstatus::StatusText("5", device.Path(),
+                                         Status(0, 1, TPortError::PermissionDenied, EACCES, device.Path())),
+                  "COM5 = " + device.Path() + " · no frame sent yet, 1 dropped · last frame dropped: permission "
+                  "denied — " + device.Path() + " admits only root; a udev rule can give it a group of yours "
+                  "(see Permissions in README.md)");
+    }
+}
+
+TEST(PortStatusText, ErrorTextsSayWhatToChange)
+{
+    EXPECT_EQ(portstatus::ComTextError("abc"),
+              "COM PORT on the Config tab: 'abc' is not a valid integer value; enter the number of the port, "
+              "for example 5");
+    EXPECT_EQ(portstatus::RunRefusedText(1000, false, 0), "");
+    EXPECT_EQ(portstatus::RunRefusedText(1000, true, 1000), "");
+    EXPECT_EQ(portstatus::RunRefusedText(-5, false, 0), "");  // runs: only 0 is refused
+    EXPECT_NE(portstatus::RunRefusedText(0, false, 5000), "");
 }
 
 TEST(PortStatusText, DeviceLineSaysWhenTheTypedNumberIsUsed)

@@ -11,9 +11,9 @@
 
 namespace board {
 
-// Silence after which a partial frame counts as broken. A frame takes about
-// 8 ms on the line at 9600 baud, so a sender in the middle of one never pauses this long.
-constexpr int kResyncPauseMs = 50;
+// Silence after which a partial frame counts as broken; the panel's transport
+// keeps the same pause after a frame it had to cut short.
+constexpr int kResyncPauseMs = uAD9854::ResyncPauseMs;
 
 class FrameAssembler {
 public:

@@ -1,0 +1,304 @@
+// The input an output loop holds back during its waits, with real clicks: Qt's
+// synthetic events do not pass the hold as the window system's do. The test
+// program starts itself again under Xvfb (platform xcb) and clicks with
+// xdotool at the controls' places on the screen; it is skipped only when
+// those programs are missing.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QPoint>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "logic/uFnc.h"
+#include "platform/MessageLoop.h"
+#include "platform/ProfileFile.h"
+#include "tests/support/PseudoTerminal.h"
+#include "tests/support/SharedState.h"
+#include "tests/support/TempConfigHome.h"
+#include "ui/fAD9854.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* const ChildMark = "AD9854_HELD_INPUT_UNDER_XVFB";
+
+bool InChild()
+{
+    const char* mark = std::getenv(ChildMark);
+    return mark != nullptr && std::string(mark) == "1";
+}
+
+std::string FindProgram(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+pid_t Spawn(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+// The exit status, or nothing when the process is still running at the deadline.
+std::optional<int> WaitForExit(pid_t pid, Clock::duration patience)
+{
+    for (const auto end = Clock::now() + patience; Clock::now() < end;) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return std::nullopt;
+}
+
+// Where a click at the middle of the widget lands on the screen.
+QPoint ScreenCentre(const QWidget* widget)
+{
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+// xdotool arguments that move to the widget and click it.
+std::vector<std::string> ClickAt(const QWidget* widget)
+{
+    const QPoint at = ScreenCentre(widget);
+    return {"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"};
+}
+
+} // namespace
+
+TEST(HeldInput, RealClicksUnderXvfb)
+{
+    if (InChild())
+        GTEST_SKIP() << "this is the run under Xvfb";
+    for (const char* tool : {"xvfb-run", "Xvfb", "xauth", "xdotool"})
+        if (FindProgram(tool).empty())
+            GTEST_SKIP() << tool << " is not installed";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    // Under X, Qt opens a session bus connection whose buffer libdbus keeps to
+    // the end; in a sanitizer build that is no leak of the panel's.
+    const TempConfigHome scratch;
+    const std::string suppressions = scratch.Path() + "/lsan.supp";
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
+    const pid_t child = Spawn({FindProgram("xvfb-run"), "-a", "-s", "-screen 0 1600x1200x24 -nolisten tcp",
+                               "env", "QT_QPA_PLATFORM=xcb", std::string(ChildMark) + "=1", self,
+                               "--gtest_filter=HeldInputUnderX.*"});
+    unsetenv("LSAN_OPTIONS");
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(WaitForExit(child, std::chrono::minutes(5)), 0);
+}
+
+// RUN a single tone, then a burst of real clicks 20 ms apart: a digit while
+// the tone runs, STOP, two more digits and the unit key. Whatever wait or
+// message step each click meets, every one is handled once, in order, and
+// none is left for the next RUN.
+TEST(HeldInputUnderX, ClicksAroundStopAreHandledOnceInOrder)
+{
+    if (!InChild())
+        GTEST_SKIP() << "runs in a child under Xvfb";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    TempConfigHome config;
+    PseudoTerminal board;
+    ResetSharedState();
+    RouteComPortTo(5, board.DevicePath());
+    auto window = std::make_unique<TfrmAD9854>();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTest::qWait(200);
+    ASSERT_EQ(uFnc::GeneratorValues.FreqStart, 500000);
+
+    std::vector<std::string> burst{FindProgram("xdotool")};
+    const auto add = [&burst](std::vector<std::string> part) { burst.insert(burst.end(), part.begin(), part.end()); };
+    const auto pause = [&burst](const char* seconds) {
+        burst.push_back("sleep");
+        burst.push_back(seconds);
+    };
+    add(ClickAt(window->rbRun));
+    pause("0.6");
+    add(ClickAt(window->btn1));
+    pause("0.02");
+    add(ClickAt(window->rbStop));
+    for (QWidget* key : std::initializer_list<QWidget*>{window->btn2, window->btn3, window->btnKHZ}) {
+        pause("0.02");
+        add(ClickAt(key));
+    }
+    const pid_t clicker = Spawn(burst);
+    ASSERT_GT(clicker, 0);
+
+    // The RUN click starts the loop inside this wait; the rest comes in during it.
+    bool clickerDone = false;
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            if (!clickerDone) {
+                int status = 0;
+                clickerDone = waitpid(clicker, &status, WNOHANG) == clicker;
+            }
+            return clickerDone && uFnc::GeneratorValues.FreqStart == 123000;
+        },
+        60000);
+    if (!clickerDone) {
+        kill(clicker, SIGKILL);
+        waitpid(clicker, nullptr, 0);
+    }
+    EXPECT_TRUE(settled) << "start frequency " << uFnc::GeneratorValues.FreqStart;
+    QTest::qWait(300);
+    EXPECT_EQ(uFnc::GeneratorValues.FreqStart, 123000);
+    EXPECT_TRUE(window->rbStop->isChecked());
+    EXPECT_FALSE(window->rbRun->isChecked());
+    const std::string entryAfterStop = uFnc::EntryText;
+
+    // The next RUN replays nothing: its single tone goes out at 123000 Hz and
+    // STOP (handled as input, like a click) ends it.
+    board.ReadAll(300);
+    QTimer::singleShot(400, window.get(), [&] { platform::PostAsInput([&] { window->rbStop->setChecked(true); }); });
+    window->rbRun->setChecked(true);
+    QTest::qWait(300);
+    EXPECT_EQ(uFnc::GeneratorValues.FreqStart, 123000);
+    EXPECT_EQ(uFnc::EntryText, entryAfterStop);
+    EXPECT_TRUE(window->rbStop->isChecked());
+    std::vector<std::int64_t> tones;
+    for (const uAD9854::CommandFrame& frame : board.ReadAvailableFrames(300)) {
+        std::int64_t word = 0;
+        for (std::size_t i = 1; i <= 6; ++i)
+            word = (word << 8) | frame[i];
+        if (frame[0] == uAD9854::cmdFrequency1 && word != 0)
+            tones.push_back(word);
+    }
+    // The tone of the RUN, and that of the STOP's own single tone.
+    const std::int64_t tone = uAD9854::FrequencyToWord(123000);
+    EXPECT_EQ(tones, (std::vector<std::int64_t>{tone, tone}));
+    window.reset();
+    ResetSharedState();
+}
+
+namespace {
+
+// The bit of a signal in the masks of /proc/<pid>/status.
+bool Catches(pid_t pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+std::int64_t WordOf(const uAD9854::CommandFrame& frame)
+{
+    std::int64_t word = 0;
+    for (std::size_t i = 1; i <= 6; ++i)
+        word = (word << 8) | frame[i];
+    return word;
+}
+
+// "7", "2:<word>" per frame, for readable comparisons.
+std::vector<std::string> Commands(const std::vector<uAD9854::CommandFrame>& frames)
+{
+    std::vector<std::string> commands;
+    for (const uAD9854::CommandFrame& frame : frames)
+        commands.push_back(frame[0] == uAD9854::cmdFrequency1
+                               ? "2:" + std::to_string(WordOf(frame))
+                               : std::to_string(frame[0]));
+    return commands;
+}
+
+} // namespace
+
+// The real panel program, RUN clicked for real: a termination signal during
+// the single tone acts as STOP (the STOP frames go out), then the program
+// ends with its settings stored.
+TEST(HeldInputUnderX, SignalDuringRunActsAsStopAndEndsTheProgram)
+{
+    if (!InChild())
+        GTEST_SKIP() << "runs in a child under Xvfb";
+    const char* program = std::getenv("AD9854_PANEL");
+    ASSERT_NE(program, nullptr);
+    const std::string tone = std::to_string(uAD9854::FrequencyToWord(500000));
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        TempConfigHome config;
+        PseudoTerminal board;
+        RouteComPortTo(5, board.DevicePath());
+        // The panel lays itself out as this window does, at the same place.
+        QPoint runAt;
+        {
+            ResetSharedState();
+            TfrmAD9854 measure;
+            measure.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&measure));
+            runAt = ScreenCentre(measure.rbRun);
+        }
+        QTest::qWait(100);
+        ResetSharedState();
+
+        const pid_t panel = Spawn({program});  // with the leak suppressions this run was given
+        ASSERT_GT(panel, 0);
+        bool ready = false;
+        for (const auto end = Clock::now() + std::chrono::seconds(30); !ready && Clock::now() < end;) {
+            ready = Catches(panel, SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(ready);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // mapped and painted
+        const pid_t click = Spawn({FindProgram("xdotool"), "mousemove", std::to_string(runAt.x()),
+                                   std::to_string(runAt.y()), "click", "1"});
+        EXPECT_EQ(WaitForExit(click, std::chrono::seconds(30)), 0);
+
+        // RUN: power up, relay, then the tone.
+        std::vector<uAD9854::CommandFrame> running;
+        for (const auto end = Clock::now() + std::chrono::seconds(30);
+             Clock::now() < end && (running.empty() || Commands(running).back() != "2:" + tone);) {
+            const auto more = board.ReadAvailableFrames(200);
+            running.insert(running.end(), more.begin(), more.end());
+        }
+        ASSERT_FALSE(running.empty());
+        EXPECT_EQ(Commands(running).front(), "7");
+        EXPECT_EQ(Commands(running).back(), "2:" + tone);
+
+        kill(panel, signal);
+        EXPECT_EQ(WaitForExit(panel, std::chrono::seconds(30)), 0);
+        EXPECT_EQ(Commands(board.ReadAvailableFrames(500)),
+                  (std::vector<std::string>{"7", "2:" + tone, "2:0", "7", "2:0", "7"}));
+        EXPECT_EQ(platform::ReadProfileString(config.SettingsFile(), "GENERATOR", "FREKQUENY1", ""), "500000");
+    }
+}
