@@ -206,6 +206,7 @@ void TfrmAD9854::BuildConfigTab()
     btnReset = NewSpeedButton(tsCFG, "btnReset", "RESET AD9854", {28, 56, 133, 33});
     btnReset->setVisible(false);
     BuildPortChoice();
+    BuildRemoteConfig();
 }
 
 void TfrmAD9854::ArrangeWindow()
@@ -296,6 +297,7 @@ void TfrmAD9854::FormShow()
     };
     ShowComDevice();
     ShowPortStatus();
+    StartRemote();
 }
 
 void TfrmAD9854::CreateFrames()
