@@ -285,10 +285,12 @@ std::string ManualForm(std::string_view pattern)
         for (std::size_t a = 0; a < nodes[n].Alternatives.size(); ++a)
             node += (a > 0 ? "|" : "") + std::string(n > 0 && nodes[n].Optional ? ":" : "") +
                     std::string(nodes[n].Alternatives[a]);
+        // A leading optional node carries the colon that joins it to the next.
+        const bool joined = n > 0 && !(n == 1 && nodes[0].Optional);
         if (nodes[n].Optional)
             text += n == 0 ? "[" + node + ":]" : "[" + node + "]";
         else
-            text += (n > 0 ? ":" : "") + node;
+            text += (joined ? ":" : "") + node;
     }
     return text;
 }

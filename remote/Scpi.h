@@ -82,6 +82,9 @@ std::size_t ChoiceParam(const std::string& text, const std::vector<std::string_v
 struct TCall {
     const std::vector<std::string>& Params;
     std::string Reply;  // set by a query
+    // For a command that may not return for long (it runs an output loop):
+    // lets the client's later commands go on from then. Empty for queries.
+    std::function<void()> Continue;
     // The only parameter; raises -109 or -108 when there is not exactly one.
     const std::string& Param() const;
     void NoParams() const;

@@ -1,8 +1,10 @@
 #include "remote/ScpiSession.h"
 
+#include <QScopeGuard>
 #include <QTcpSocket>
 
 #include <exception>
+#include <utility>
 
 namespace scpi {
 
@@ -121,31 +123,41 @@ void TSession::Pump()
         table_.Post([self = QPointer<TSession>(this), step] {
             if (!self)
                 return;
-            // Resumes from the event loop, so a handler that runs a loop of its
-            // own (RUN) does not hold up this client's next commands.
-            QMetaObject::invokeMethod(
-                self,
-                [self] {
-                    if (!self)
-                        return;
-                    self->waiting_ = false;
-                    self->Pump();
-                },
-                Qt::QueuedConnection);
-            self->Run(step);
+            bool resumed = false;
+            // From the event loop: the action is still running then.
+            const auto resumeLater = [self, &resumed] {
+                if (std::exchange(resumed, true))
+                    return;
+                QMetaObject::invokeMethod(self, [self] { if (self) self->Resume(); }, Qt::QueuedConnection);
+            };
+            self->Run(step, resumeLater);
+            if (!self)
+                return;
+            if (!std::exchange(resumed, true))
+                self->Resume();
+            else
+                self->Pump();  // it may have finished meanwhile
         });
         return;
     }
-    if (closed_ && !waiting_ && steps_.empty() && !finished_) {
+    if (closed_ && !waiting_ && running_ == 0 && steps_.empty() && !finished_) {
         finished_ = true;
         emit Finished();
     }
 }
 
-void TSession::Run(const TStep& step)
+void TSession::Resume()
+{
+    waiting_ = false;
+    Pump();
+}
+
+void TSession::Run(const TStep& step, std::function<void()> resume)
 {
     const bool query = step.Command.Query;
-    TCall call{step.Command.Params, {}};
+    TCall call{step.Command.Params, {}, std::move(resume)};
+    ++running_;
+    const auto leave = qScopeGuard([this] { --running_; });
     try {
         if (!RunSessionCommand(step.Command.Header, query, call)) {
             const TCommand* command = table_.Find(step.Command.Header);

@@ -43,7 +43,8 @@ private:
     void ReadLines();
     void TakeLine(const std::string& line);
     void Pump();
-    void Run(const TStep& step);
+    void Resume();  // the posted command has run (or let the client go on)
+    void Run(const TStep& step, std::function<void()> resume = {});
     bool RunSessionCommand(const std::string& header, bool query, TCall& call);
     void PushError(int code, const std::string& detail = {});
     void SendReply();
@@ -59,6 +60,7 @@ private:
     bool waiting_ = false;  // a posted command has not run yet
     bool closed_ = false;
     bool finished_ = false;
+    int running_ = 0;  // commands of this client running now (a loop may run inside one)
 };
 
 } // namespace scpi

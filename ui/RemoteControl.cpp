@@ -29,6 +29,14 @@ std::string OnOff(bool on)
     return on ? "1" : "0";
 }
 
+// The output loops hold input back during their waits and hand it on at their
+// next message processing; input held during the last wait of a loop would
+// wait for the next loop. Once RUN or STOP has returned it is handed on here.
+void HandOnHeldInput()
+{
+    platform::ProcessMessages();
+}
+
 } // namespace
 
 TRemoteControl::TRemoteControl(TfrmAD9854& window)
@@ -163,6 +171,7 @@ void TRemoteControl::BuildCommands()
          [&w](TCall& call) {
              call.NoParams();
              w.rbStop->setChecked(true);
+             HandOnHeldInput();
          },
          {}},
         {"SYSTem:VERSion", {},
@@ -206,11 +215,15 @@ void TRemoteControl::BuildCommands()
          [&w](TCall& call) {
              if (!scpi::BooleanParam(call.Param())) {
                  w.rbStop->setChecked(true);
+                 HandOnHeldInput();
                  return;
              }
              // RUN refuses these values by running STOP; the client learns why.
              const bool canRun = w.CanRun();
+             if (canRun)
+                 call.Continue();  // the loop runs inside the RUN handler until STOP
              w.rbRun->setChecked(true);
+             HandOnHeldInput();
              if (!canRun)
                  throw EScpiError(scpi::SettingsConflict,
                                   "RUN needs a start frequency, and in sweep mode a stop frequency not below it");
