@@ -17,9 +17,7 @@ set(AD9854_GENERATED ${PROJECT_BINARY_DIR}/packaging)
 
 install(TARGETS ad9854 ad9854-board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The headless panel as a systemd user service (remote control only).
-configure_file(${PROJECT_SOURCE_DIR}/packaging/ad9854-headless.service.in
-               ${PROJECT_BINARY_DIR}/ad9854-headless.service @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/ad9854-headless.service
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/ad9854-headless.service
         DESTINATION ${CMAKE_INSTALL_PREFIX}/lib/systemd/user)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/ad9854.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
