@@ -6,6 +6,7 @@
 
 #include <exception>
 
+#include "logic/uDirectWrite.h"
 #include "logic/uFnc.h"
 #include "logic/uRemoteCfg.h"
 #include "platform/MessageLoop.h"
@@ -151,11 +152,17 @@ void TRemoteControl::BuildCommands()
     };
     // One button of the direct register panel: the number goes into the
     // panel's edit and the button's handler logs and writes it.
-    const auto directWrite = [&w](const char* pattern, std::int32_t bound, void (TfrmAD9854::*click)()) {
+    // A value the panel would not write (above what the register holds) is refused.
+    const auto directWrite = [&w](const char* pattern, std::int32_t bound, uAd9854Df::TCommand command,
+                                  void (TfrmAD9854::*click)()) {
         return scpi::TCommand{pattern,
-                              [&w, bound, click](TCall& call) {
-                                  const std::int64_t value = scpi::IntegerParam(call.Param(), 0, bound);
-                                  w.edIntValue->setText(QString::number(value));
+                              [&w, bound, command, click](TCall& call) {
+                                  const QString text = QString::number(scpi::IntegerParam(call.Param(), 0, bound));
+                                  const uDirectWrite::TDirectWrite plan =
+                                      uDirectWrite::Plan(command, "", text.toStdString());
+                                  if (!plan.Write)
+                                      throw EScpiError(scpi::DataOutOfRange, plan.Log.substr(plan.Log.find(": ") + 2));
+                                  w.edIntValue->setText(text);
                                   (w.*click)();
                               },
                               {}};
@@ -249,15 +256,15 @@ void TRemoteControl::BuildCommands()
                      value |= 1u << bit;
              call.Reply = Text(value);
          }},
-        directWrite("REGister:PHASe1", 16383, &TfrmAD9854::btnTPhase1Click),
-        directWrite("REGister:PHASe2", 16383, &TfrmAD9854::btnTPhase2Click),
-        directWrite("REGister:FREQuency1", 100000000, &TfrmAD9854::btnTFreq1Click),
-        directWrite("REGister:FREQuency2", 100000000, &TfrmAD9854::btnTFreq2Click),
-        directWrite("REGister:DFRequency", 100000000, &TfrmAD9854::btnTDeltaClick),
-        directWrite("REGister:RCLock", 100000000, &TfrmAD9854::btnTRampClockClick),
-        directWrite("REGister:ORATe", 1048275, &TfrmAD9854::btnTRampRateClick),
-        directWrite("REGister:QDAC", 4096, &TfrmAD9854::btnTQDACClick),
-        directWrite("REGister:IAMPlitude", 4095, &TfrmAD9854::btnTAmplIClick),
-        directWrite("REGister:QAMPlitude", 4095, &TfrmAD9854::btnTAmplQClick),
+        directWrite("REGister:PHASe1", 16383, uAd9854Df::cmdPhase1, &TfrmAD9854::btnTPhase1Click),
+        directWrite("REGister:PHASe2", 16383, uAd9854Df::cmdPhase2, &TfrmAD9854::btnTPhase2Click),
+        directWrite("REGister:FREQuency1", 100000000, uAd9854Df::cmdFrequency1, &TfrmAD9854::btnTFreq1Click),
+        directWrite("REGister:FREQuency2", 100000000, uAd9854Df::cmdFrequency2, &TfrmAD9854::btnTFreq2Click),
+        directWrite("REGister:DFRequency", 100000000, uAd9854Df::cmdDeltaFrequency, &TfrmAD9854::btnTDeltaClick),
+        directWrite("REGister:RCLock", 100000000, uAd9854Df::cmdRampRateClock, &TfrmAD9854::btnTRampClockClick),
+        directWrite("REGister:ORATe", 1048275, uAd9854Df::cmdOSKRampRate, &TfrmAD9854::btnTRampRateClick),
+        directWrite("REGister:QDAC", 4096, uAd9854Df::cmdQDAC, &TfrmAD9854::btnTQDACClick),
+        directWrite("REGister:IAMPlitude", 4095, uAd9854Df::cmdAmplitudeI, &TfrmAD9854::btnTAmplIClick),
+        directWrite("REGister:QAMPlitude", 4095, uAd9854Df::cmdAmplitudeQ, &TfrmAD9854::btnTAmplQClick),
     };
 }

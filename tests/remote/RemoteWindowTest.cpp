@@ -104,10 +104,14 @@ TEST_F(RemoteTest, ControlRegisterAndDirectWritesGoThroughThePanelsHandlers)
     ASSERT_EQ(control.size(), 1u);
     EXPECT_EQ(std::vector<int>(control[0].begin(), control[0].begin() + 5), (std::vector<int>{7, 0x15, 0x0F, 0x02, 0x40}));
 
-    client->Send("REG:FREQ1 5; REG:PHAS2 16383; REG:QDAC 4096; REG:IAMP 7");
+    client->Send("REG:FREQ1 5; REG:PHAS2 16383; REG:QDAC 4095; REG:IAMP 7");
     client->Send("REG:PHAS1 16384");  // above the button's bound: refused, not clamped
-    EXPECT_EQ(client->Errors(), std::vector<std::string>{"-222,\"Data out of range\""});
-    EXPECT_EQ(window->Memo1->toPlainText().toStdString(), "\nFreq1 = 5\nPhase2 = 16383\nQDAC = 4096\nAmplitude I = 7");
+    client->Send("REG:QDAC 4096");    // within the button's bound, beyond the register: refused
+    const std::vector<std::string> errors = client->Errors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "-222,\"Data out of range\"");
+    EXPECT_EQ(errors[1].rfind("-222,\"Data out of range;", 0), 0u) << errors[1];
+    EXPECT_EQ(window->Memo1->toPlainText().toStdString(), "\nFreq1 = 5\nPhase2 = 16383\nQDAC = 4095\nAmplitude I = 7");
     const std::vector<uAD9854::CommandFrame> writes = board.ReadFrames(4);
     ASSERT_EQ(writes.size(), 4u);
     EXPECT_EQ((std::vector<int>{writes[0][0], writes[1][0], writes[2][0], writes[3][0]}), (std::vector<int>{2, 1, 11, 8}));
