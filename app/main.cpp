@@ -4,6 +4,7 @@
 #include "platform/CommandLine.h"
 #include "platform/ErrorDisplay.h"
 #include "platform/TerminationSignals.h"
+#include "ui/Headless.h"
 #include "ui/fAD9854.h"
 
 int main(int argc, char** argv)
@@ -11,13 +12,17 @@ int main(int argc, char** argv)
     const platform::TCommandLine commandLine = platform::ParseCommandLine(argc, argv, AD9854_VERSION);
     if (commandLine.ExitCode)
         return *commandLine.ExitCode;
-
+    const bool headless = commandLine.Options.Headless;
+    if (headless)
+        headless::PrepareHeadless();
     platform::TApplication app(argc, argv);
     QApplication::setApplicationName("AD9854");
     QApplication::setApplicationVersion(AD9854_VERSION);
     // Ties the window to the installed desktop entry (task bar icon and name).
     QGuiApplication::setDesktopFileName("ad9854");
     uFnc::Initialize();
+    if (headless)
+        return headless::RunHeadless();
     TfrmAD9854 frmAD9854;
     frmAD9854.show();
     // Ctrl-C or a session ending closes the window like the user would, so the

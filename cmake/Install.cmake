@@ -1,5 +1,6 @@
 # Installation and the Debian package: the programs, their manual pages, a
-# desktop entry with its AppStream metadata, an icon, the udev rule example.
+# desktop entry with its AppStream metadata, an icon, the udev rule example,
+# and the headless panel's systemd user unit.
 include(GNUInstallDirs)
 
 set(AD9854_PACKAGE_NAME ad9854-panel)
@@ -15,6 +16,9 @@ set(AD9854_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/${AD9854_PACKAGE_NAME})
 set(AD9854_GENERATED ${PROJECT_BINARY_DIR}/packaging)
 
 install(TARGETS ad9854 ad9854-board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The headless panel as a systemd user service (remote control only).
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/ad9854-headless.service
+        DESTINATION ${CMAKE_INSTALL_PREFIX}/lib/systemd/user)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/ad9854.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/ad9854.svg
@@ -61,6 +65,7 @@ install(FILES ${AD9854_GENERATED}/man/ad9854.1.gz ${AD9854_GENERATED}/man/ad9854
 # when it is built. Checked once the whole project is read, whatever the order.
 function(ad9854_install_client)
   if(TARGET ad9854-ctl)
+    install(TARGETS ad9854-ctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${AD9854_GENERATED}/man/ad9854-ctl.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
 endfunction()

@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   libgtest-dev
+  python3 python3-pyvisa python3-pyvisa-py
   fonts-dejavu-core
   scdoc
   # The held-input test clicks for real on an X server of its own.

@@ -211,6 +211,7 @@ void TfrmAD9854::BuildConfigTab()
     btnReset = NewSpeedButton(tsCFG, "btnReset", "RESET AD9854", {28, 56, 133, 33});
     btnReset->setVisible(false);
     BuildPortChoice();
+    BuildRemoteConfig();
 }
 
 void TfrmAD9854::ArrangeWindow()
@@ -301,6 +302,7 @@ void TfrmAD9854::FormShow()
     };
     ShowComDevice();
     ShowPortStatus();
+    StartRemote();
 }
 
 void TfrmAD9854::CreateFrames()

@@ -24,6 +24,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class TShape;
+class TRemoteControl;
 
 class TfrmAD9854 : public QWidget {
     Q_OBJECT
@@ -146,6 +147,15 @@ public:
     void btnRefreshPortsClick();
     void cbSerialPortsSelect(int index);
 
+    // ---- Remote control (SCPI over TCP) ----------------------------------
+    // Stores a generator value as the keypad does and shows it in its frame
+    // (or edSleep); a running loop picks it up.
+    void StoreValue(std::int32_t kind, std::int32_t value);
+    void ShowRemoteState();
+    void chkRemoteClick();
+    void btnRemoteApplyClick();
+    TRemoteControl* Remote() const { return remote_; }
+
     // ---- State -------------------------------------------------------------
     std::int32_t LastUnitKey = 0;
     TvGenerator* vgFreqStart = nullptr;
@@ -219,6 +229,13 @@ public:
     QLabel* lbSerialPorts = nullptr;
     QComboBox* cbSerialPorts = nullptr;  // the system's serial ports; item data is the device path
     QToolButton* btnRefreshPorts = nullptr;
+    QGroupBox* gbRemote = nullptr;
+    QCheckBox* chkRemote = nullptr;
+    QLabel* lbRemotePort = nullptr;
+    QLineEdit* edRemotePort = nullptr;
+    QToolButton* btnRemoteApply = nullptr;
+    QLabel* lbRemoteState = nullptr;
+    QLabel* lbRemoteWarning = nullptr;
     // Status bar at the bottom
     QFrame* pnStatus = nullptr;
     QLabel* lbPortStatus = nullptr;
@@ -237,6 +254,8 @@ private:
     void BuildConfigTab();
     void BuildPortChoice();  // the device line and the serial port list of the Config tab
     void BuildStatusBar();
+    void BuildRemoteConfig();  // the remote control group of the Config tab
+    void StartRemote();
     void ConnectPortChoice();
     void ConnectControlTab();
     void ConnectRunControl();
@@ -282,6 +301,7 @@ private:
     THookRelease hooks_;
 
     QTimer* statusRefresh_ = nullptr;  // one coalesced refresh of the status line after frames
+    TRemoteControl* remote_ = nullptr;
 
     bool shown_ = false;
     int wheelRemainder_ = 0;     // wheel delta not yet a whole notch

@@ -1,0 +1,189 @@
+// The remote interface's speed against the real window on the offscreen
+// platform: the round trip of a query (FREQ?) from a C++ client and from
+// PyVISA, and the time from a register-writing command to its frame arriving
+// on the pseudo-terminal board. Clients run beside the window's event loop,
+// as a script on the same machine would.
+#include <QApplication>
+#include <QEventLoop>
+#include <QTcpServer>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "logic/uFnc.h"
+#include "platform/ErrorDisplay.h"
+#include "platform/ProfileFile.h"
+#include "logic/uCfg.h"
+#include "tests/support/PseudoTerminal.h"
+#include "tests/support/TempConfigHome.h"
+#include "ui/fAD9854.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int Queries = 1000;
+constexpr int Writes = 200;
+
+class TLineClient {
+public:
+    explicit TLineClient(std::uint16_t port)
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            std::exit((std::perror("connect"), 1));
+        const int on = 1;
+        setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+    ~TLineClient() { close(fd_); }
+    void Send(const std::string& line)
+    {
+        const std::string data = line + "\n";
+        if (send(fd_, data.data(), data.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(data.size()))
+            std::exit((std::perror("send"), 1));
+    }
+    std::string ReadLine()
+    {
+        for (;;) {
+            if (const auto end = buffer_.find('\n'); end != std::string::npos) {
+                std::string line = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                return line;
+            }
+            char chunk[256];
+            const ssize_t count = recv(fd_, chunk, sizeof chunk, 0);
+            if (count <= 0)
+                std::exit((std::fputs("connection lost\n", stderr), 1));
+            buffer_.append(chunk, static_cast<std::size_t>(count));
+        }
+    }
+
+private:
+    int fd_ = -1;
+    std::string buffer_;
+};
+
+// Runs work on a thread of its own while the window's event loop serves it.
+void Serve(const std::function<void()>& work)
+{
+    QEventLoop loop;
+    std::thread client([&] {
+        work();
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    loop.exec();
+    client.join();
+}
+
+void PrintFigures(const char* what, std::vector<double> micros)
+{
+    std::sort(micros.begin(), micros.end());
+    const double median = micros[micros.size() / 2];
+    const double p99 = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    std::printf("%-38s median %7.3f ms   p99 %7.3f ms   (%zu samples)\n", what, median / 1000, p99 / 1000,
+                micros.size());
+}
+
+double Micros(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::micro>(duration).count();
+}
+
+const char* const PyVisaScript = R"(
+import sys, time, statistics, pyvisa
+rm = pyvisa.ResourceManager("@py")
+gen = rm.open_resource("TCPIP0::127.0.0.1::%s::SOCKET" % sys.argv[1],
+                       read_termination="\n", write_termination="\n", timeout=5000)
+gen.query("FREQ?")
+times = []
+for _ in range(int(sys.argv[2])):
+    start = time.perf_counter()
+    gen.query("FREQ?")
+    times.append((time.perf_counter() - start) * 1e6)
+gen.close()
+print(" ".join("%.1f" % t for t in times))
+)";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    platform::TApplication app(argc, argv);
+    TempConfigHome config;
+    PseudoTerminal board;
+    std::uint16_t port = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        port = probe.serverPort();
+    }
+    config.WriteSettingsFile("[REMOTE]\nPORT=" + std::to_string(port) + "\n");
+    RouteComPortTo(5, board.DevicePath());
+    uFnc::Initialize();
+    TfrmAD9854 window;
+    window.show();
+    QApplication::processEvents();
+
+    std::vector<double> roundTrips;
+    Serve([&] {
+        TLineClient client(port);
+        client.Send("FREQ?");
+        client.ReadLine();
+        for (int n = 0; n < Queries; ++n) {
+            const Clock::time_point start = Clock::now();
+            client.Send("FREQ?");
+            client.ReadLine();
+            roundTrips.push_back(Micros(Clock::now() - start));
+        }
+    });
+    PrintFigures("FREQ? round trip, C++ client", roundTrips);
+
+    std::vector<double> pyvisa;
+    Serve([&] {
+        const std::string command = "/usr/bin/python3 -c '" + std::string(PyVisaScript) + "' " +
+                                    std::to_string(port) + " " + std::to_string(Queries);
+        FILE* python = popen(command.c_str(), "r");
+        char number[32];
+        while (python && std::fscanf(python, "%31s", number) == 1)
+            pyvisa.push_back(std::atof(number));
+        if (python)
+            pclose(python);
+    });
+    if (pyvisa.empty())
+        std::printf("FREQ? round trip, PyVISA: python3 with pyvisa and pyvisa-py is not there\n");
+    else
+        PrintFigures("FREQ? round trip, PyVISA (pyvisa-py)", pyvisa);
+
+    std::vector<double> toFrame;
+    Serve([&] {
+        TLineClient client(port);
+        client.Send("REG:PHAS1 1;*OPC?");  // the port is opened once before timing
+        client.ReadLine();
+        board.ReadFrames(1);
+        for (int n = 0; n < Writes; ++n) {
+            const Clock::time_point start = Clock::now();
+            client.Send("REG:PHAS1 " + std::to_string(n % 2 ? 100 : 200));
+            if (board.ReadFrames(1).size() != 1)
+                std::exit((std::fputs("no frame arrived\n", stderr), 1));
+            toFrame.push_back(Micros(Clock::now() - start));
+        }
+    });
+    PrintFigures("REG:PHAS1 command to frame on the pty", toFrame);
+    std::printf("(a frame then takes 8.33 ms on a real 9600-baud line; a pseudo-terminal has no line time)\n");
+    return 0;
+}

@@ -1,0 +1,112 @@
+#pragma once
+// The SCPI language of the remote interface, without any network or window:
+// splitting a message into commands, matching headers in their long or short
+// form with optional nodes, and reading parameters. A command table binds
+// headers to actions; the session (ScpiSession.h) runs them in order.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scpi {
+
+// Standard error codes and their texts.
+enum TErrorCode : int {
+    NoError = 0,
+    CommandError = -100,
+    SyntaxError = -102,
+    ParameterNotAllowed = -108,
+    MissingParameter = -109,
+    UndefinedHeader = -113,
+    InvalidSuffix = -131,
+    SettingsConflict = -221,
+    DataOutOfRange = -222,
+    TooMuchData = -223,
+    IllegalParameterValue = -224,
+    DeviceSpecificError = -300,
+    QueueOverflow = -350,
+};
+const char* ErrorText(int code);
+
+// An error a command raises; detail, when given, follows the text after ';'.
+class EScpiError : public std::runtime_error {
+public:
+    EScpiError(int code, const std::string& detail = {});
+    int Code() const { return code_; }
+    const std::string& Detail() const { return detail_; }
+    // The reply of SYSTem:ERRor?: <code>,"<text>[;<detail>]".
+    std::string ReplyText() const;
+
+private:
+    int code_;
+    std::string detail_;
+};
+
+// One command of a message, split but not yet matched.
+struct TCommandText {
+    std::string Header;               // as written, without the leading ':' and the '?'
+    bool Query = false;
+    std::vector<std::string> Params;  // trimmed, quotes kept
+};
+
+// Splits one message line at ';' (outside quoted strings) into its commands.
+// Empty commands are skipped. Throws EScpiError for a malformed header.
+std::vector<TCommandText> SplitMessage(std::string_view line);
+
+// A header pattern, nodes separated by ':'; a node in brackets is optional and
+// '|' separates alternatives: "[SOURce]:FREQuency:[CW|FIXed]". Upper-case
+// letters (and trailing digits) give the short form, the whole word the long one.
+bool HeaderMatches(std::string_view pattern, std::string_view header);
+// The same pattern as SCPI manuals write it: "[SOURce:]FREQuency[:CW|:FIXed]".
+std::string ManualForm(std::string_view pattern);
+
+// ---- Parameters --------------------------------------------------------------
+
+// A number with an optional unit for a frequency; MINimum and MAXimum give the
+// limits. Rounded to whole Hz; outside 0 ... max raises -222.
+std::int32_t FrequencyParam(const std::string& text, std::int32_t max);
+// A time in seconds (S or MS allowed), in whole milliseconds, 0 ... max ms.
+std::int32_t MillisecondsParam(const std::string& text, std::int32_t maxMs);
+// A plain number without unit, rounded, min ... max. Also #H, #B and #Q forms.
+std::int64_t IntegerParam(const std::string& text, std::int64_t min, std::int64_t max);
+// ON|OFF|1|0.
+bool BooleanParam(const std::string& text);
+// One of the given mnemonics (long/short form); returns its index.
+std::size_t ChoiceParam(const std::string& text, const std::vector<std::string_view>& mnemonics);
+
+// ---- Command table -----------------------------------------------------------
+
+struct TCall {
+    const std::vector<std::string>& Params;
+    std::string Reply;  // set by a query
+    // For a command that may not return for long (it runs an output loop):
+    // lets the client's later commands go on from then. Empty for queries.
+    std::function<void()> Continue;
+    // The only parameter; raises -109 or -108 when there is not exactly one.
+    const std::string& Param() const;
+    void NoParams() const;
+};
+
+struct TCommand {
+    std::string Pattern;
+    // Changes state: runs where user input would (see TCommandTable::Post);
+    // later commands of the same client wait for it.
+    std::function<void(TCall&)> Set;
+    // Reads state: answered at once.
+    std::function<void(TCall&)> Query;
+};
+
+struct TCommandTable {
+    std::vector<TCommand> Commands;
+    // Runs an action where the user's own input is handled. Empty: at once.
+    std::function<void(std::function<void()>)> Post;
+    const TCommand* Find(std::string_view header) const;
+};
+
+// The texts of a reply number: whole numbers as they are, seconds from ms.
+std::string SecondsText(std::int32_t ms);
+
+} // namespace scpi

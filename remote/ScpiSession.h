@@ -1,0 +1,66 @@
+#pragma once
+// One remote client: its socket, the line framing, its own error queue and
+// the order of its commands. A command that changes state runs where the
+// user's input would (TCommandTable::Post); the client's later commands and
+// queries wait behind it, other clients go on.
+#include <QObject>
+#include <QPointer>
+
+#include <cstddef>
+#include <deque>
+#include <string>
+
+#include "remote/Scpi.h"
+
+class QTcpSocket;
+
+namespace scpi {
+
+class TSession : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::size_t MaxLine = 64 * 1024;        // bytes before the LF
+    static constexpr std::size_t ErrorQueueSize = 16;
+    static constexpr qint64 MaxUnreadReplies = 1024 * 1024;  // a client that stops reading is dropped
+
+    TSession(QTcpSocket* socket, const TCommandTable& table, QObject* parent);
+
+    // Ends the connection at once; commands not yet run are dropped.
+    void Close();
+
+signals:
+    // The connection has ended and every command it had queued has run.
+    void Finished();
+
+private:
+    struct TStep {
+        TCommandText Command;
+        int Error = NoError;  // set: report it instead of running
+        std::string Detail;
+        bool EndOfLine = false;
+    };
+
+    void ReadLines();
+    void TakeLine(const std::string& line);
+    void Pump();
+    void Resume();  // the posted command has run (or let the client go on)
+    void Run(const TStep& step, std::function<void()> resume = {});
+    bool RunSessionCommand(const std::string& header, bool query, TCall& call);
+    void PushError(int code, const std::string& detail = {});
+    void SendReply();
+    void Disconnected();
+
+    QPointer<QTcpSocket> socket_;
+    const TCommandTable& table_;
+    std::string pending_;      // bytes of the line not yet complete
+    bool discarding_ = false;  // the current line went over MaxLine
+    std::deque<TStep> steps_;
+    std::vector<std::string> replies_;  // of the line being run
+    std::deque<EScpiError> errors_;
+    bool waiting_ = false;  // a posted command has not run yet
+    bool closed_ = false;
+    bool finished_ = false;
+    int running_ = 0;  // commands of this client running now (a loop may run inside one)
+};
+
+} // namespace scpi

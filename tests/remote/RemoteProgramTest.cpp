@@ -1,0 +1,99 @@
+// The programs around the remote interface: the command-line client against
+// the real window, and the headless panel ending on SIGTERM like a close.
+#include <QProcess>
+
+#include <signal.h>
+
+#include "RemoteFixture.h"
+#include "logic/uFnc.h"
+#include "platform/ProfileFile.h"
+
+namespace {
+
+struct TRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ProgramPath(const char* variable)
+{
+    const char* path = std::getenv(variable);
+    if (path == nullptr)
+        throw std::runtime_error(std::string(variable) + " is not set");
+    return path;
+}
+
+// Runs ad9854-ctl while this thread serves the panel.
+TRun RunCtl(const QStringList& arguments, const std::string& input = {})
+{
+    QProcess ctl;
+    ctl.start(QString::fromStdString(ProgramPath("AD9854_CTL")), arguments);
+    ctl.write(input.data(), static_cast<qint64>(input.size()));
+    ctl.closeWriteChannel();
+    PumpUntil([&] { return ctl.state() == QProcess::NotRunning; }, 30000);
+    return {ctl.exitStatus() == QProcess::NormalExit ? ctl.exitCode() : -1, ctl.readAllStandardOutput().toStdString(),
+            ctl.readAllStandardError().toStdString()};
+}
+
+} // namespace
+
+TEST_F(RemoteTest, CtlPrintsRepliesAndReportsErrorsWithItsExitCode)
+{
+    Start();
+    const QString portOption = QString::number(port);
+    TRun run = RunCtl({"--port", portOption, "FREQ 125 kHz", "FREQ?", "AMPL:I 7;AMPL:I?;FREQ:STOP?"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "125000\n7;1000000\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(uFnc::GeneratorValues.FreqStart, 125000);
+
+    // An error: reported on standard error, the other commands still run.
+    run = RunCtl({"--port", portOption, "FREQ 1 GHz", "BOGUS?", "SYST:ERR?", "FREQ?"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "0,\"No error\"\n125000\n");
+    EXPECT_NE(run.err.find("FREQ 1 GHz: -224"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("BOGUS?: -113,\"Undefined header;BOGUS?\""), std::string::npos) << run.err;
+
+    // Commands from standard input, one a line.
+    run = RunCtl({"--port", portOption, "-"}, "SWE:DWEL 20ms\n\nSWE:DWEL?\r\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "0.02\n");
+
+    // Nobody listens: says so, with how to start a panel.
+    run = RunCtl({"--port", QString::number(FreePort()), "--timeout", "2", "*IDN?"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("no AD9854 panel listens"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("ad9854 --headless"), std::string::npos) << run.err;
+
+    run = RunCtl({"--port", portOption});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Usage: ad9854-ctl"), std::string::npos);
+}
+
+TEST_F(RemoteTest, HeadlessPanelServesAndEndsOnSigtermLikeAClose)
+{
+    config.WriteSettingsFile("[REMOTE]\nPORT=" + std::to_string(port) + "\n[COMPORT]\nCOM5=" + board.DevicePath() +
+                             "\n");
+    QProcess panel;
+    panel.start(QString::fromStdString(ProgramPath("AD9854_PANEL")), {"--headless"});
+    ASSERT_TRUE(panel.waitForStarted());
+    ASSERT_TRUE(PumpUntil([&] { return panel.readAllStandardError().contains("Listening on"); }, 30000) ||
+                TClient(port).Connected());
+    std::unique_ptr<TClient> client;
+    ASSERT_TRUE(PumpUntil([&] {
+        client = Connect();
+        return client->Connected();
+    }, 30000));
+    EXPECT_EQ(client->Ask("FREQ 250 kHz;REG:FREQ1 5;*OPC?"), "1");
+    const std::vector<uAD9854::CommandFrame> frames = board.ReadFrames(1, 5000);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0][0], 2);
+
+    kill(static_cast<pid_t>(panel.processId()), SIGTERM);
+    ASSERT_TRUE(panel.waitForFinished(30000));
+    EXPECT_EQ(panel.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(panel.exitCode(), 0);
+    EXPECT_TRUE(client->WaitUntilClosed());
+    EXPECT_EQ(platform::ReadProfileString(config.SettingsFile(), "GENERATOR", "FREKQUENY1", ""), "250000");
+}

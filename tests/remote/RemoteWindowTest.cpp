@@ -1,0 +1,198 @@
+// Remote commands against the real window: each runs the handler of its
+// control, the window shows what a client set, and the frames on the wire are
+// those of the same clicks by hand.
+#include <QCheckBox>
+#include <QLabel>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
+
+#include "RemoteFixture.h"
+#include "tests/support/SharedState.h"
+#include "platform/MessageLoop.h"
+#include "logic/uFnc.h"
+#include "ui/RemoteControl.h"
+
+TEST_F(RemoteTest, ValuesAreStoredShownAndAnsweredInBaseUnits)
+{
+    Start();
+    auto client = Connect();
+    EXPECT_EQ(client->Ask("*IDN?").rfind("AD9854 panel,AD9854,0,", 0), 0u);
+    EXPECT_EQ(client->Ask("FREQ 1000;FREQ?"), "1000");
+    client->Send("FREQ 125 kHz; FREQ:STOP 1.5MHZ; SWE:STEP 2.5 kHz; SWE:DWEL 20 ms; AMPL:I 100; :AMPL:Q 200");
+    EXPECT_EQ(client->Ask("FREQ?;FREQ:STAR?;FREQ:STOP?;SWE:STEP?;SWE:DWEL?;AMPL:I?;AMPL:Q?"),
+              "125000;125000;1500000;2500;0.02;100;200");
+    EXPECT_EQ(uFnc::GeneratorValues.FreqStart, 125000);
+    EXPECT_EQ(uFnc::GeneratorValues.StepSleep, 20);
+    // Shown where the keypad shows them.
+    EXPECT_EQ(window->vgFreqStart->GetValue(), 125000);
+    EXPECT_EQ(window->vgFreqStop->GetValue(), 1500000);
+    EXPECT_EQ(window->vgFreqStep->GetValue(), 2500);
+    EXPECT_EQ(window->vgAmplI->GetValue(), 100);
+    EXPECT_EQ(window->vgAmplQ->GetValue(), 200);
+    EXPECT_EQ(window->edSleep->text(), "20");
+    EXPECT_TRUE(client->Errors().empty());
+    EXPECT_TRUE(board.ReadAll(100).empty());  // storing a value sends nothing while stopped
+}
+
+TEST_F(RemoteTest, OutOfRangeAndMalformedCommandsChangeNothingAndSayWhy)
+{
+    Start();
+    auto client = Connect();
+    client->Send("FREQ 1000; AMPL:I 10; SWE:STEP 0");
+    const struct {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {"FREQ 100 MHz", "-222,\"Data out of range\""},
+        {"FREQ -1", "-222,\"Data out of range\""},
+        {"AMPL:I 4096", "-222,\"Data out of range\""},
+        {"SWE:STEP 25000001", "-222,\"Data out of range\""},
+        {"SWE:DWEL 10.5", "-222,\"Data out of range\""},
+        {"FREQ 20 ms", "-131,\"Invalid suffix;20 ms\""},
+        {"FREQ", "-109,\"Missing parameter\""},
+        {"FREQ 1,2", "-108,\"Parameter not allowed\""},
+        {"FREQ:BOGUS 5", "-113,\"Undefined header;FREQ:BOGUS\""},
+        {"OUTP 2", "-224,\"Illegal parameter value;expected ON, OFF, 1 or 0: 2\""},
+        {"FR%Q 5", "-102,\"Syntax error;FR%Q\""},
+        {"*IDN", "-113,\"Undefined header;*IDN\""},
+    };
+    for (const auto& c : cases) {
+        client->Send(c.line);
+        EXPECT_EQ(client->Errors(), std::vector<std::string>{c.error}) << c.line;
+    }
+    EXPECT_EQ(client->Ask("FREQ?;AMPL:I?;SWE:STEP?"), "1000;10;0");
+    EXPECT_EQ(window->vgFreqStart->GetValue(), 1000);
+}
+
+TEST_F(RemoteTest, GeneratorTabBoxesFollowTheirCommands)
+{
+    Start();
+    auto client = Connect();
+    client->Send("FREQ:MODE SWE; AMPL:STAT ON; QUAD OFF; OUTP:REL:AUTO ON");
+    EXPECT_EQ(client->Ask("FREQ:MODE?;AMPL:STAT?;QUAD?;OUTP:REL:AUTO?"), "SWE;1;0;1");
+    EXPECT_TRUE(window->chkSweepMode->isChecked());
+    EXPECT_TRUE(window->btnStep->isEnabled());  // the box's own handler ran
+    EXPECT_TRUE(window->chkAMP->isChecked());
+    EXPECT_TRUE(window->btnAmplitudeI->isEnabled());
+    EXPECT_TRUE(window->rbOutSimple->isChecked());
+    EXPECT_TRUE(window->chb[26]->isChecked());  // simple output powers the Q DAC down
+    EXPECT_TRUE(board.ReadAll(100).empty());   // the auto box sends only while RUN is on
+
+    client->Send("OUTP:REL ON");
+    EXPECT_EQ(client->Ask("OUTP:REL?"), "1");
+    const std::vector<std::string> relay = FrameTexts(board.ReadAvailableFrames(300));
+    ASSERT_EQ(relay.size(), 1u);
+    EXPECT_EQ(relay[0].substr(0, 5), "0E 01");
+}
+
+TEST_F(RemoteTest, ControlRegisterAndDirectWritesGoThroughThePanelsHandlers)
+{
+    Start();
+    auto client = Connect();
+    EXPECT_EQ(client->Ask("CONT?"), std::to_string(0x110F0240));  // the boxes' defaults
+    client->Send("CONT:REG #H150F0240");
+    EXPECT_EQ(client->Ask("CONTrol:REGister?"), std::to_string(0x150F0240));
+    EXPECT_TRUE(window->chb[26]->isChecked());
+    const std::vector<uAD9854::CommandFrame> control = board.ReadFrames(1);
+    ASSERT_EQ(control.size(), 1u);
+    EXPECT_EQ(std::vector<int>(control[0].begin(), control[0].begin() + 5), (std::vector<int>{7, 0x15, 0x0F, 0x02, 0x40}));
+
+    client->Send("REG:FREQ1 5; REG:PHAS2 16383; REG:QDAC 4095; REG:IAMP 7");
+    client->Send("REG:PHAS1 16384");  // above the button's bound: refused, not clamped
+    client->Send("REG:QDAC 4096");    // within the button's bound, beyond the register: refused
+    const std::vector<std::string> errors = client->Errors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "-222,\"Data out of range\"");
+    EXPECT_EQ(errors[1].rfind("-222,\"Data out of range;", 0), 0u) << errors[1];
+    EXPECT_EQ(window->Memo1->toPlainText().toStdString(), "\nFreq1 = 5\nPhase2 = 16383\nQDAC = 4095\nAmplitude I = 7");
+    const std::vector<uAD9854::CommandFrame> writes = board.ReadFrames(4);
+    ASSERT_EQ(writes.size(), 4u);
+    EXPECT_EQ((std::vector<int>{writes[0][0], writes[1][0], writes[2][0], writes[3][0]}), (std::vector<int>{2, 1, 11, 8}));
+}
+
+TEST_F(RemoteTest, OutputOnAndOffPutTheFramesOfRunAndStopClickedByHand)
+{
+    const auto setUp = [] { uFnc::GeneratorValues = {125000, 100, 200, 1000000, 1000, 0}; };
+    // By hand: RUN, and STOP clicked while the loop runs (handed in where a
+    // click is, at the loop's message processing).
+    std::vector<std::string> byHand;
+    {
+        Start();
+        setUp();
+        QTimer::singleShot(400, window.get(),
+                           [this] { platform::PostAsInput([this] { window->rbStop->setChecked(true); }); });
+        window->rbRun->setChecked(true);  // returns when the loop has ended
+        byHand = FrameTexts(board.ReadAvailableFrames(300));
+        window.reset();
+        ResetSharedState();
+        RouteComPortTo(kPort, board.DevicePath());
+    }
+    ASSERT_GE(byHand.size(), 8u);
+
+    Start();
+    setUp();
+    std::vector<std::string> replies;
+    RunClientScript([&] {
+        TClient client(port);
+        TClient other(port);
+        client.Send("OUTP ON");
+        // Queries are answered while the loop runs, from this client and others.
+        replies.push_back(client.Ask("*OPC?;OUTP?;FREQ?"));
+        replies.push_back(other.Ask("FREQ?"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        client.Send("OUTP OFF");
+        replies.push_back(client.Ask("*OPC?;OUTP?"));
+        replies.push_back(client.Ask("SYST:ERR?"));
+    });
+    EXPECT_EQ(replies, (std::vector<std::string>{"1;1;125000", "125000", "1;0", "0,\"No error\""}));
+    PumpUntil([] { return false; }, 300);  // the loop ends at its next poll
+    EXPECT_EQ(FrameTexts(board.ReadAvailableFrames(300)), byHand);
+}
+
+TEST_F(RemoteTest, ValueSentDuringTheLoopIsTakenAtItsNextPassWithTheRelayFirst)
+{
+    Start();
+    uFnc::GeneratorValues = {125000, 100, 200, 0, 0, 0};
+    std::vector<std::string> replies;
+    std::vector<std::string> frames;
+    RunClientScript([&] {
+        TClient client(port);
+        client.Send("OUTP ON");
+        replies.push_back(client.Ask("*OPC?"));
+        board.ReadAvailableFrames(300);
+        client.Send("FREQ 500 kHz");
+        replies.push_back(client.Ask("*OPC?;FREQ?"));
+        frames = FrameTexts(board.ReadFrames(3, 2000));
+        client.Send("*RST");
+        replies.push_back(client.Ask("*OPC?;OUTP?"));
+    });
+    EXPECT_EQ(replies, (std::vector<std::string>{"1", "1;500000", "1;0"}));
+    EXPECT_EQ(window->vgFreqStart->GetValue(), 500000);
+    // The box turns the relay off (500 kHz is above the threshold) and the
+    // switch sends it again, then FTW1 follows.
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0].substr(0, 5), "0E 00");
+    EXPECT_EQ(frames[1].substr(0, 5), "0E 00");
+    EXPECT_EQ(frames[2].substr(0, 2), "02");
+    EXPECT_EQ(uFnc::GeneratorValues.FreqStart, 500000);  // *RST leaves the values
+}
+
+TEST_F(RemoteTest, RunThatCannotRunStopsAsTheClickDoesAndReportsAConflict)
+{
+    Start();
+    uFnc::GeneratorValues = {0, 0, 0, 0, 0, 0};
+    auto client = Connect();
+    client->Send("OUTP ON");
+    const std::vector<std::string> errors = client->Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("-221,\"Settings conflict;", 0), 0u);
+    EXPECT_EQ(client->Ask("OUTP?"), "0");
+    EXPECT_FALSE(board.ReadAvailableFrames(300).empty());  // the STOP sequence, as by a click
+}

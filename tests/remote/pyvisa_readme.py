@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""The README's PyVISA example, run as written against `ad9854 --headless` and
+the virtual board: a client nobody here wrote (PyVISA with the pyvisa-py
+backend) over a real socket, the frames read off the board's pseudo-terminal.
+
+Usage: pyvisa_readme.py README.md  (AD9854_PANEL and AD9854_BOARD name the programs)
+"""
+import os
+import re
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def readme_example(readme):
+    text = open(readme, encoding="utf-8").read()
+    match = re.search(r"<!-- pyvisa-example -->\s*```python\n(.*?)```", text, re.S)
+    if not match:
+        sys.exit("no PyVISA example in " + readme)
+    return match.group(1)
+
+
+def wait_for_port(port, panel, seconds=30):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if panel.poll() is not None:
+            sys.exit("the panel ended early: " + panel.stderr.read())
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            return
+        except OSError:
+            time.sleep(0.1)
+    sys.exit("the panel did not listen on port %d" % port)
+
+
+def frequencies(board_lines):
+    found = []
+    for line in board_lines:
+        match = re.search(r"FTW1 .*= ([0-9.]+) Hz", line)
+        if match:
+            found.append(round(float(match.group(1))))
+    return found
+
+
+def main():
+    example = readme_example(sys.argv[1])
+    with tempfile.TemporaryDirectory() as home:
+        env = dict(os.environ, XDG_CONFIG_HOME=home, QT_QPA_PLATFORM="offscreen")
+        port = free_port()
+        settings = os.path.join(home, "ad9854", "AD9854.INI")
+        os.makedirs(os.path.dirname(settings))
+        with open(settings, "w") as file:
+            file.write("[REMOTE]\nPORT=%d\n" % port)
+        board = subprocess.Popen([os.environ["AD9854_BOARD"], "--settings", settings], env=env,
+                                 stdout=subprocess.PIPE, text=True)
+        board.stdout.readline()  # the device path
+        board.stdout.readline()  # the settings line: the panel finds the board now
+        panel = subprocess.Popen([os.environ["AD9854_PANEL"], "--headless"], env=env,
+                                 stderr=subprocess.PIPE, text=True)
+        try:
+            wait_for_port(port, panel)
+            run = subprocess.run([sys.executable, "-c", example], env=dict(env, AD9854_PORT=str(port)),
+                                 capture_output=True, text=True, timeout=120)
+            print(run.stdout, run.stderr)
+            if run.returncode != 0:
+                sys.exit("the README example failed")
+            replies = run.stdout.split("\n")
+            if not replies[0].startswith("AD9854 panel,AD9854,"):
+                sys.exit("unexpected *IDN? reply: " + replies[0])
+            expected_steps = ["%d Hz" % (khz * 1000) for khz in range(100, 1100, 100)]
+            if replies[1:11] != expected_steps or replies[11] != '0,"No error"':
+                sys.exit("unexpected replies: %r" % replies)
+        finally:
+            panel.send_signal(signal.SIGTERM)
+            panel.wait(timeout=30)
+            time.sleep(0.3)
+            board.send_signal(signal.SIGTERM)
+            board_output, _ = board.communicate(timeout=30)
+        if panel.returncode != 0:
+            sys.exit("the panel ended with %d" % panel.returncode)
+        # Every step reached the board, in order, and the output ended at 0 Hz.
+        sent = frequencies(board_output.splitlines())
+        print("FTW1 frames:", sent)
+        stepped = [f for f in sent if f != 0]
+        distinct = [f for i, f in enumerate(stepped) if i == 0 or stepped[i - 1] != f]
+        if distinct != [khz * 1000 for khz in range(100, 1100, 100)]:
+            sys.exit("the board saw the frequencies %r" % distinct)
+        if sent[-1] != 0:
+            sys.exit("the output did not end at 0 Hz")
+        print("ok")
+
+
+if __name__ == "__main__":
+    main()

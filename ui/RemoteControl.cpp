@@ -1,0 +1,259 @@
+#include "ui/RemoteControl.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <exception>
+
+#include "logic/uDirectWrite.h"
+#include "logic/uFnc.h"
+#include "logic/uRemoteCfg.h"
+#include "platform/MessageLoop.h"
+#include "ui/fAD9854.h"
+
+using scpi::TCall;
+using scpi::EScpiError;
+
+namespace {
+
+constexpr const char* IdentityPrefix = "AD9854 panel,AD9854,0,";
+constexpr const char* ScpiVersion = "1999.0";
+
+std::string Text(std::int64_t number)
+{
+    return std::to_string(number);
+}
+
+std::string OnOff(bool on)
+{
+    return on ? "1" : "0";
+}
+
+} // namespace
+
+TRemoteControl::TRemoteControl(TfrmAD9854& window)
+    : QObject(&window), window_(window), server_(table_, this)
+{
+    BuildCommands();
+    connect(&server_, &scpi::TServer::StateChanged, this, &TRemoteControl::StateChanged);
+}
+
+void TRemoteControl::Start()
+{
+    const uRemoteCfg::TRemoteSettings settings = uRemoteCfg::ReadRemoteSettings();
+    enabled_ = settings.Enabled;
+    address_ = QString::fromStdString(settings.Address);
+    port_ = settings.Port;
+    if (enabled_)
+        server_.Listen(address_, port_);
+    else
+        server_.Close();
+    emit StateChanged();
+}
+
+void TRemoteControl::Configure(bool enabled, std::uint16_t port)
+{
+    uRemoteCfg::TRemoteSettings settings = uRemoteCfg::ReadRemoteSettings();
+    settings.Enabled = enabled;
+    settings.Port = port;
+    settingsError_.clear();
+    try {
+        uRemoteCfg::WriteRemoteSettings(settings);
+    } catch (const std::exception& error) {
+        settingsError_ = QString::fromStdString(error.what());
+    }
+    enabled_ = enabled;
+    address_ = QString::fromStdString(settings.Address);
+    port_ = port;
+    if (enabled_)
+        server_.Listen(address_, port_);
+    else
+        server_.Close();
+    emit StateChanged();
+}
+
+QString TRemoteControl::StateText() const
+{
+    QString text;
+    const QString where = QStringLiteral("%1:%2").arg(address_).arg(port_);
+    if (!enabled_) {
+        text = QStringLiteral("Remote control is switched off.");
+    } else if (server_.IsListening()) {
+        const int clients = server_.ClientCount();
+        text = QStringLiteral("Listening on %1, %2.")
+                   .arg(where, clients == 0   ? QStringLiteral("no client connected")
+                               : clients == 1 ? QStringLiteral("1 client connected")
+                                              : QStringLiteral("%1 clients connected").arg(clients));
+    } else {
+        text = QStringLiteral("Not listening on %1: %2.").arg(where, server_.ErrorText());
+    }
+    if (!settingsError_.isEmpty())
+        text += QStringLiteral(" Not stored: %1.").arg(settingsError_);
+    return text;
+}
+
+QString TRemoteControl::WarningText() const
+{
+    if (!server_.IsListening() || uRemoteCfg::IsLoopback(address_.toStdString()))
+        return {};
+    return QStringLiteral("Other machines can reach this panel on %1 port %2. Instruments have no login: "
+                          "anyone who reaches the port drives the generator.")
+        .arg(address_)
+        .arg(port_);
+}
+
+void TRemoteControl::BuildCommands()
+{
+    TfrmAD9854& w = window_;
+    table_.Post = [](std::function<void()> action) { platform::PostAsInput(std::move(action)); };
+
+    // A generator value: the keypad's range, refused beyond it; shown in its frame.
+    const auto frequencyValue = [&w](const char* pattern, std::int32_t kind) {
+        return scpi::TCommand{
+            pattern,
+            [&w, kind](TCall& call) {
+                w.StoreValue(kind, scpi::FrequencyParam(call.Param(), uFnc::MaxValueOf(kind)));
+            },
+            [kind](TCall& call) {
+                call.NoParams();
+                call.Reply = Text(uFnc::GeneratorValues[kind]);
+            }};
+    };
+    const auto amplitudeValue = [&w](const char* pattern, std::int32_t kind) {
+        return scpi::TCommand{
+            pattern,
+            [&w, kind](TCall& call) {
+                w.StoreValue(kind, static_cast<std::int32_t>(
+                                       scpi::IntegerParam(call.Param(), 0, uFnc::MaxValueOf(kind))));
+            },
+            [kind](TCall& call) {
+                call.NoParams();
+                call.Reply = Text(uFnc::GeneratorValues[kind]);
+            }};
+    };
+    // A check box set as a click would; its handler runs when the state changes.
+    const auto checkBox = [&w](const char* pattern, QCheckBox* TfrmAD9854::*box) {
+        return scpi::TCommand{
+            pattern,
+            [&w, box](TCall& call) { (w.*box)->setChecked(scpi::BooleanParam(call.Param())); },
+            [&w, box](TCall& call) {
+                call.NoParams();
+                call.Reply = OnOff((w.*box)->isChecked());
+            }};
+    };
+    // One button of the direct register panel: the number goes into the
+    // panel's edit and the button's handler logs and writes it.
+    // A value the panel would not write (above what the register holds) is refused.
+    const auto directWrite = [&w](const char* pattern, std::int32_t bound, uAd9854Df::TCommand command,
+                                  void (TfrmAD9854::*click)()) {
+        return scpi::TCommand{pattern,
+                              [&w, bound, command, click](TCall& call) {
+                                  const QString text = QString::number(scpi::IntegerParam(call.Param(), 0, bound));
+                                  const uDirectWrite::TDirectWrite plan =
+                                      uDirectWrite::Plan(command, "", text.toStdString());
+                                  if (!plan.Write)
+                                      throw EScpiError(scpi::DataOutOfRange, plan.Log.substr(plan.Log.find(": ") + 2));
+                                  w.edIntValue->setText(text);
+                                  (w.*click)();
+                              },
+                              {}};
+    };
+
+    table_.Commands = {
+        {"*IDN", {},
+         [](TCall& call) {
+             call.NoParams();
+             call.Reply = std::string(IdentityPrefix) + AD9854_VERSION;
+         }},
+        {"*RST",
+         [&w](TCall& call) {
+             call.NoParams();
+             w.rbStop->setChecked(true);
+         },
+         {}},
+        {"SYSTem:VERSion", {},
+         [](TCall& call) {
+             call.NoParams();
+             call.Reply = ScpiVersion;
+         }},
+        frequencyValue("[SOURce]:FREQuency:[CW|FIXed]", uFnc::vkFreqStart),
+        frequencyValue("[SOURce]:FREQuency:STARt", uFnc::vkFreqStart),
+        frequencyValue("[SOURce]:FREQuency:STOP", uFnc::vkFreqStop),
+        frequencyValue("[SOURce]:SWEep:STEP", uFnc::vkFreqStep),
+        {"[SOURce]:SWEep:DWELl",
+         [&w](TCall& call) {
+             w.StoreValue(uFnc::vkStepSleep,
+                          scpi::MillisecondsParam(call.Param(), uFnc::MaxValueOf(uFnc::vkStepSleep)));
+         },
+         [](TCall& call) {
+             call.NoParams();
+             call.Reply = scpi::SecondsText(uFnc::GeneratorValues.StepSleep);
+         }},
+        {"[SOURce]:FREQuency:MODE",
+         [&w](TCall& call) {
+             w.chkSweepMode->setChecked(scpi::ChoiceParam(call.Param(), {"CW", "SWEep"}) == 1);
+         },
+         [&w](TCall& call) {
+             call.NoParams();
+             call.Reply = w.chkSweepMode->isChecked() ? "SWE" : "CW";
+         }},
+        amplitudeValue("[SOURce]:AMPLitude:I", uFnc::vkAmplI),
+        amplitudeValue("[SOURce]:AMPLitude:Q", uFnc::vkAmplQ),
+        checkBox("[SOURce]:AMPLitude:STATe", &TfrmAD9854::chkAMP),
+        {"[SOURce]:QUADrature:[STATe]",
+         [&w](TCall& call) {
+             (scpi::BooleanParam(call.Param()) ? w.rbOutQuadreture : w.rbOutSimple)->setChecked(true);
+         },
+         [&w](TCall& call) {
+             call.NoParams();
+             call.Reply = OnOff(w.rbOutQuadreture->isChecked());
+         }},
+        {"OUTPut:[STATe]",
+         [&w](TCall& call) {
+             if (!scpi::BooleanParam(call.Param())) {
+                 w.rbStop->setChecked(true);
+                 return;
+             }
+             // RUN refuses these values by running STOP; the client learns why.
+             const bool canRun = w.CanRun();
+             if (canRun)
+                 call.Continue();  // the loop runs inside the RUN handler until STOP
+             w.rbRun->setChecked(true);
+             if (!canRun)
+                 throw EScpiError(scpi::SettingsConflict,
+                                  "RUN needs a start frequency, and in sweep mode a stop frequency not below it");
+         },
+         [&w](TCall& call) {
+             call.NoParams();
+             call.Reply = OnOff(w.rbRun->isChecked());
+         }},
+        checkBox("OUTPut:RELay:[STATe]", &TfrmAD9854::chkReleOn2),
+        checkBox("OUTPut:RELay:AUTO", &TfrmAD9854::chkReleOn),
+        {"CONTrol:[REGister]",
+         [&w](TCall& call) {
+             const auto value = static_cast<std::uint32_t>(scpi::IntegerParam(call.Param(), 0, 0xFFFFFFFFLL));
+             for (std::size_t bit = 0; bit < w.chb.size(); ++bit)
+                 w.chb[bit]->setChecked(((value >> bit) & 1u) != 0);
+             w.vtnControlClick();
+         },
+         [&w](TCall& call) {
+             call.NoParams();
+             std::uint32_t value = 0;
+             for (std::size_t bit = 0; bit < w.chb.size(); ++bit)
+                 if (w.chb[bit]->isChecked())
+                     value |= 1u << bit;
+             call.Reply = Text(value);
+         }},
+        directWrite("REGister:PHASe1", 16383, uAd9854Df::cmdPhase1, &TfrmAD9854::btnTPhase1Click),
+        directWrite("REGister:PHASe2", 16383, uAd9854Df::cmdPhase2, &TfrmAD9854::btnTPhase2Click),
+        directWrite("REGister:FREQuency1", 100000000, uAd9854Df::cmdFrequency1, &TfrmAD9854::btnTFreq1Click),
+        directWrite("REGister:FREQuency2", 100000000, uAd9854Df::cmdFrequency2, &TfrmAD9854::btnTFreq2Click),
+        directWrite("REGister:DFRequency", 100000000, uAd9854Df::cmdDeltaFrequency, &TfrmAD9854::btnTDeltaClick),
+        directWrite("REGister:RCLock", 100000000, uAd9854Df::cmdRampRateClock, &TfrmAD9854::btnTRampClockClick),
+        directWrite("REGister:ORATe", 1048275, uAd9854Df::cmdOSKRampRate, &TfrmAD9854::btnTRampRateClick),
+        directWrite("REGister:QDAC", 4096, uAd9854Df::cmdQDAC, &TfrmAD9854::btnTQDACClick),
+        directWrite("REGister:IAMPlitude", 4095, uAd9854Df::cmdAmplitudeI, &TfrmAD9854::btnTAmplIClick),
+        directWrite("REGister:QAMPlitude", 4095, uAd9854Df::cmdAmplitudeQ, &TfrmAD9854::btnTAmplQClick),
+    };
+}
