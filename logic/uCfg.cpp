@@ -20,9 +20,11 @@ struct TSettingEntry {
     std::string_view Default;
 };
 
-// Numbers 5-9 and above 13 have no entry. Entries 2 and 10 are never loaded or
-// stored by the window but stay readable and writable here.
-constexpr std::array<TSettingEntry, 9> SettingEntries{{
+// Numbers 5-9, 14-19 and above 23 have no entry. Entries 2 and 10 are never
+// loaded or stored by the window but stay readable and writable here. Entries
+// 20-23 keep the Generator tab's boxes; their defaults are the designed states,
+// so a file without them loads as before.
+constexpr std::array<TSettingEntry, 13> SettingEntries{{
     {0, "GENERATOR", "FREKQUENY1", "500000"},
     {1, "COMPORT", "COM", "5"},
     {2, "GENERATOR", "FREKQUENY2", "500000"},
@@ -32,6 +34,10 @@ constexpr std::array<TSettingEntry, 9> SettingEntries{{
     {11, "SWEEP", "STOP_FEQ", "1000000"},
     {12, "SWEEP", "STEP", "1000"},
     {13, "SWEEP", "SLEEP", "0"},
+    {20, "GENERATOR", "SWEEPMODE", "0"},
+    {21, "GENERATOR", "AMPLITUDECONTROL", "0"},
+    {22, "GENERATOR", "OUTPUT", "QUADRATURE"},
+    {23, "GENERATOR", "RELAY", "0"},
 }};
 
 const TSettingEntry* FindEntry(std::uint32_t number)

@@ -6,17 +6,23 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <stdexcept>
@@ -99,12 +105,16 @@ TfrmAD9854::TfrmAD9854(QWidget* parent) : QWidget(parent)
     BuildControlTab();
     BuildConfigTab();
     BuildStatusBar();
+    BuildBenchControls();
     ArrangeWindow();
 
     ConnectHandlers();
     ConnectControlTab();
     ConnectRunControl();
     ConnectPortChoice();
+    ConnectBench();
+    SetHints();
+    FitToScreen();
     qApp->installEventFilter(this);
 }
 
@@ -222,15 +232,47 @@ void TfrmAD9854::ArrangeWindow()
     client->setContentsMargins(0, 0, 0, 0);
     client->setSpacing(0);
     client->addWidget(Panel2);
-    auto* body = new QHBoxLayout;
+    // The pages and the right column scroll when the screen is smaller than
+    // the design; on a larger one the pages take up the change.
+    pnBody = new QWidget;
+    pnBody->setObjectName("pnBody");
+    pnBody->setMinimumSize(design::Px(885), design::Px(624) - design::Px(40));
+    auto* body = new QHBoxLayout(pnBody);
+    body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     body->addWidget(pgMain, 1);
     body->addWidget(Panel1);
-    client->addLayout(body, 1);
+    sbBody = new QScrollArea(this);
+    sbBody->setObjectName("sbBody");
+    sbBody->setFrameShape(QFrame::NoFrame);
+    sbBody->setWidgetResizable(true);
+    sbBody->setWidget(pnBody);
+    client->addWidget(sbBody, 1);
     // The status bar adds to the designed client area, so the areas above it
     // keep their designed size.
     client->addWidget(pnStatus);
     resize(width(), height() + pnStatus->height());
+}
+
+void TfrmAD9854::FitToScreen()
+{
+    const QScreen* shown = screen();
+    if (shown == nullptr)
+        return;
+    const QRect room = shown->availableGeometry();
+    // The window manager's frame is known only once the window is on screen.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize most = room.size() - frame;
+    QSize wanted = size();
+    // A page that scrolls up and down needs the room of its scroll bar beside
+    // it, or it would scroll sideways too.
+    if (wanted.height() > most.height() && !sbBody->verticalScrollBar()->isVisible())
+        wanted.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1;
+    resize(wanted.boundedTo(most));
+    const QSize outer = frameGeometry().size().boundedTo(room.size());
+    const int left = std::clamp(frameGeometry().left(), room.left(), room.right() + 1 - outer.width());
+    const int top = std::clamp(frameGeometry().top(), room.top(), room.bottom() + 1 - outer.height());
+    move(left, top);
 }
 
 void TfrmAD9854::ConnectHandlers()
@@ -260,8 +302,10 @@ void TfrmAD9854::ConnectHandlers()
 void TfrmAD9854::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!shown_)
+    if (!shown_) {
+        FitToScreen();
         platform::RunGuarded([this] { FormShow(); });
+    }
 }
 
 void TfrmAD9854::FormShow()
@@ -293,7 +337,10 @@ void TfrmAD9854::FormShow()
     uAD9854::OnFreq1Write = [this] { RelayAutoSwitch(); };
     uFnc::OnQueryRun = [this](bool& running) { ReportRunState(running); };
     uFnc::OnShowValue = [this](std::int32_t kind, std::int32_t value) { ShowStoredValue(kind, value); };
+    LoadBoxSettings();
     btnGFreqClick();
+    StartHistory.Note(uFnc::GeneratorValues.FreqStart);
+    FillPresetNames();
     // Frames can come faster than a person reads: each one only asks for a
     // refresh, and the refreshes that pile up make one.
     uFnc::OnTransportStatus = [this] {
@@ -319,7 +366,10 @@ void TfrmAD9854::CreateFrames()
         frame->show();
         frame->Kind = entry.kind;
         if (entry.kind == fkFreqStart)
-            frame->OnStartChange = [this](std::int32_t& value) { CheckSweepStart(value); };
+            frame->OnStartChange = [this](std::int32_t& value) {
+                CheckSweepStart(value);
+                StartHistory.Note(value);
+            };
         frame->Init();
         // What the user sees is what RUN sends, and a digit step starts from it.
         frame->ShowLoadedValue(uFnc::GeneratorValues[ValueKindOf(entry.kind)]);
@@ -485,6 +535,7 @@ std::string TfrmAD9854::SaveSettings()
         uCfg::WriteSetting(kPortEntry, edCom->text().toStdString());
         for (const StoredValue& stored : kStoredValues)
             uCfg::WriteSetting(stored.entry, std::to_string(uFnc::GeneratorValues[stored.kind]));
+        SaveBoxSettings();
     } catch (const platform::EProfileWriteError& error) {
         // What was written before the failure stays stored.
         return error.Reason().empty() ? error.what() : std::string(error.what()) + ": " + error.Reason();
@@ -498,11 +549,16 @@ std::string TfrmAD9854::SaveSettings()
 
 bool TfrmAD9854::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::Wheel)
+    if (event->type() != QEvent::Wheel && event->type() != QEvent::KeyPress)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr || widget->window() != this)
         return false;
+    if (event->type() == QEvent::KeyPress) {
+        bool handled = false;
+        platform::RunGuarded([&] { handled = BenchKeyPress(watched, static_cast<const QKeyEvent&>(*event)); });
+        return handled;
+    }
     const auto& wheel = static_cast<const QWheelEvent&>(*event);
     if (IsOver(Memo1, wheel))
         return false;

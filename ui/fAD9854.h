@@ -9,12 +9,17 @@
 
 #include "logic/uAD9854.h"
 #include "logic/uFnc.h"
+#include "logic/uHistory.h"
+#include "logic/uPresets.h"
 #include "ui/vGen.h"
 
 class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QKeyEvent;
+class QMessageBox;
+class QScrollArea;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -155,6 +160,33 @@ public:
     void chkRemoteClick();
     void btnRemoteApplyClick();
     TRemoteControl* Remote() const { return remote_; }
+    // ---- At the bench: keyboard, Go to, presets, history -------------------
+    // The panel's keys (listed by KeyList); false for a key that is not one.
+    bool BenchKeyPress(QObject* target, const QKeyEvent& key);
+    static QString KeyList();
+    void ShowKeyList();
+    void GoToClick();  // Return in edGoTo: the text through the keypad
+    // Slots 1-9 (Ctrl+n, Ctrl+Shift+n; the remote *RCL n / *SAV n call these).
+    void RecallSlot(int n);
+    void StoreSlot(int n);
+    void btnPresetSaveClick();
+    void btnPresetLoadClick();
+    void btnPresetDeleteClick();
+    uPresets::TPreset CurrentPreset() const;
+    void ApplyPreset(const uPresets::TPreset& preset);
+    // Sets a value as a keypad unit key stores it: limited, shown, and for the
+    // start frequency noted in the history.
+    void SetValueAsKeypad(std::int32_t kind, std::int64_t value);
+    void HistoryBack();
+    void HistoryForward();
+    // The Generator tab's boxes in the settings file; loading sends nothing.
+    void LoadBoxSettings();
+    void SaveBoxSettings();
+    // Size and place the window within the screen's free area; the pages scroll
+    // when the designed size does not fit.
+    void FitToScreen();
+    void ShowEntryHint();
+    uHistory::THistory StartHistory;  // start frequencies set by any path
 
     // ---- State -------------------------------------------------------------
     std::int32_t LastUnitKey = 0;
@@ -236,6 +268,17 @@ public:
     QToolButton* btnRemoteApply = nullptr;
     QLabel* lbRemoteState = nullptr;
     QLabel* lbRemoteWarning = nullptr;
+    // At the bench
+    QWidget* pnBody = nullptr;         // pages and right column, scrolled when the screen is small
+    QScrollArea* sbBody = nullptr;
+    QLabel* lbEntryHint = nullptr;     // what the unit keys would do with the entry
+    QLabel* lbGoTo = nullptr;
+    QLineEdit* edGoTo = nullptr;
+    QGroupBox* gbPresets = nullptr;
+    QComboBox* cbPresets = nullptr;    // named presets; its text names the one to save
+    QToolButton *btnPresetSave = nullptr, *btnPresetLoad = nullptr, *btnPresetDelete = nullptr;
+    QLabel* lbPresetInfo = nullptr;    // what the last slot or preset action did
+    QMessageBox* dlgKeys = nullptr;    // F1
     // Status bar at the bottom
     QFrame* pnStatus = nullptr;
     QLabel* lbPortStatus = nullptr;
@@ -256,6 +299,11 @@ private:
     void BuildStatusBar();
     void BuildRemoteConfig();  // the remote control group of the Config tab
     void StartRemote();
+    void BuildBenchControls();  // Go to field, entry hint, presets panel
+    void ConnectBench();
+    void SetHints();            // tooltips of every control
+    void FillPresetNames();
+    void UnitKeyOfKeyboard(std::int32_t setKey);  // n, kn or Mn with the typed sign
     void ConnectPortChoice();
     void ConnectControlTab();
     void ConnectRunControl();
@@ -311,4 +359,5 @@ private:
     bool closeBySignal_ = false;   // nobody to ask when the settings cannot be stored
     bool closeDecided_ = false;    // a failure to store was told, and the close goes on
     std::string runNote_;          // why RUN outputs nothing, in front of the status line
+    char pendingSign_ = 0;       // '+' or '-' typed for the next unit key of the keyboard
 };

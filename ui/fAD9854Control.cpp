@@ -25,6 +25,7 @@
 #include "logic/uConvertBin.h"
 #include "logic/uDirectWrite.h"
 #include "ui/DesignScale.h"
+#include "ui/Hints.h"
 #include "ui/WindowParts.h"
 
 namespace {
@@ -334,9 +335,11 @@ void BuildDirectRegisterPanel(TfrmAD9854& window)
     window.edIntValue = new QLineEdit("5", group);
     window.edIntValue->setObjectName("edIntValue");
     Place(window.edIntValue, 66, 25, 140, 21);
-    for (const TRegisterButton& row : RegisterButtons())
+    for (const TRegisterButton& row : RegisterButtons()) {
         window.*row.button =
             NewSpeedButton(group, row.name, row.caption, {row.left, row.top, row.width, RegisterButtonHeight});
+        (window.*row.button)->setToolTip(hints::RegisterButton(row.caption, row.upperBound));
+    }
     window.chkReleOn2 = NewControl<QCheckBox>(group, "chkReleOn2", "NF Amplifier ON", {16, 216, 97, 17});
 
     auto* memo = new QPlainTextEdit(group);

@@ -8,6 +8,7 @@
 
 #include "logic/uFnc.h"
 #include "ui/DesignScale.h"
+#include "ui/ElidedLabel.h"
 #include "ui/WindowParts.h"
 #include "ui/fAD9854.h"
 
@@ -93,10 +94,12 @@ void TfrmAD9854::BuildRightColumn()
             this->*key.button = button;
         }
 
-    lbTempValue = NewLabel(pnKeyboard, "lbTempValue", "_", 15, 35);
+    // A long entry is shown cut, never wider than the column.
+    lbTempValue = new TElidedLabel("_", pnKeyboard);
+    lbTempValue->setObjectName("lbTempValue");
     lbTempValue->setFont(design::Font(21, true));
     SetTextColour(lbTempValue, QPalette::WindowText, kMaroon);
-    lbTempValue->adjustSize();
+    design::Place(lbTempValue, 15, 35, 150, 28);
     Label62 = NewLabel(pnKeyboard, "Label62", "set n value", 19, 117);
     Label76 = NewLabel(pnKeyboard, "Label76", "write n value", 17, 258);
     Label81 = NewLabel(pnKeyboard, "Label81", "Mouse wheel changed freq.", 18, 458);
@@ -192,6 +195,7 @@ void TfrmAD9854::SelectValue(std::int32_t kind, QToolButton* button, bool clears
     } else if (TvGenerator* frame = FrameOf(kind)) {
         frame->SetEditable(true);
     }
+    ShowEntryHint();
 }
 
 void TfrmAD9854::btnGFreqClick() { SelectValue(uFnc::vkFreqStart, btnGFreq, false); }
@@ -217,11 +221,13 @@ void TfrmAD9854::btnSleepMClick()
 void TfrmAD9854::ShowEntryText(std::int32_t)
 {
     lbTempValue->setText(QString::fromStdString(uFnc::EntryText));
-    lbTempValue->adjustSize();
+    ShowEntryHint();
 }
 
 void TfrmAD9854::ShowStoredValue(std::int32_t kind, std::int32_t value)
 {
+    if (kind == uFnc::vkFreqStart)
+        StartHistory.Note(value);
     if (kind == uFnc::vkStepSleep)
         edSleep->setText(QString::number(value));
     else if (TvGenerator* frame = FrameOf(kind))

@@ -8,6 +8,7 @@
 
 #include "logic/uAd9854Df.h"
 #include "logic/uFnc.h"
+#include "logic/uUnitText.h"
 #include "platform/ErrorDisplay.h"
 #include "ui/DesignScale.h"
 
@@ -33,6 +34,7 @@ constexpr int PlusTop = 6, MinusTop = 66, StepWidth = 17, StepHeight = 15;
 constexpr int PointLeft = 49;
 constexpr int SideLeft = 220, ClearTop = 6, MaxTop = 24, SideWidth = 23, SideHeight = 17;
 constexpr int DigitPixels = 23;
+constexpr int UnitTop = 83, UnitPixels = 10;
 
 constexpr std::array<std::int32_t, 9> Weight = {0, 1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
@@ -133,6 +135,55 @@ void TvGenerator::CreateControls()
     design::PlaceLabel(lbTecka, PointLeft, CellTop);
     btnCLR = CreateSideButton(this, "btnCLR", "C", ClearTop);
     btnMaxVal = CreateSideButton(this, "btnMaxVal", "M", MaxTop);
+
+    // Each caption is centred under the cells of its digit group.
+    const struct { QLabel* TvGenerator::*label; const char* name; const char* caption; int from, to; } units[] = {
+        {&TvGenerator::lbUnitMHz, "lbUnitMHz", "MHz", 8, 7},
+        {&TvGenerator::lbUnitkHz, "lbUnitkHz", "kHz", 6, 4},
+        {&TvGenerator::lbUnitHz, "lbUnitHz", "Hz", 3, 1},
+        {&TvGenerator::lbUnitSteps, "lbUnitSteps", "steps (max 4095)", 4, 1},
+    };
+    for (const auto& unit : units) {
+        auto* label = new QLabel(QLatin1String(unit.caption), this);
+        label->setObjectName(QLatin1String(unit.name));
+        label->setFont(design::Font(UnitPixels));
+        label->adjustSize();
+        const int centre = (design::Px(Columns[unit.from].left) + design::Px(Columns[unit.to].left + CellWidth)) / 2;
+        label->move(centre - label->width() / 2, design::Px(UnitTop));
+        label->setVisible(false);
+        this->*unit.label = label;
+    }
+}
+
+void TvGenerator::ShowUnits()
+{
+    const bool frequency = Kind == fkFreqStart || Kind == fkFreqStop || Kind == fkFreqStep;
+    const bool amplitude = Kind == fkAmplI || Kind == fkAmplQ;
+    for (QLabel* label : {lbUnitMHz, lbUnitkHz, lbUnitHz})
+        label->setVisible(frequency);
+    lbUnitSteps->setVisible(amplitude);
+}
+
+// What each button does, in the frame's unit and within its maximum.
+void TvGenerator::SetHints()
+{
+    const bool frequency = Kind == fkFreqStart || Kind == fkFreqStop || Kind == fkFreqStep;
+    const auto amount = [frequency](std::int32_t weight) {
+        return frequency ? QString::fromStdString(uUnitText::Frequency(weight)) : QStringLiteral("%1 steps").arg(weight);
+    };
+    const QString max = frequency ? QString::fromStdString(uUnitText::Frequency(MaxValue()))
+                                  : QStringLiteral("%1 steps").arg(MaxValue());
+    for (int position = 1; position <= TopPosition; ++position) {
+        cells_[position]->setToolTip(QStringLiteral("The %1 digit.").arg(amount(Weight[position])));
+        plus_[position]->setToolTip(
+            QStringLiteral("+%1: steps this digit up, carrying into the one above; never past %2.")
+                .arg(amount(Weight[position]), max));
+        minus_[position]->setToolTip(
+            QStringLiteral("-%1: steps this digit down, borrowing from the one above; never below 0.")
+                .arg(amount(Weight[position])));
+    }
+    btnCLR->setToolTip(QStringLiteral("C: sets the value to 0."));
+    btnMaxVal->setToolTip(QStringLiteral("M: sets the value to its maximum, %1.").arg(max));
 }
 
 void TvGenerator::ConnectButtons()
@@ -184,6 +235,7 @@ void TvGenerator::FillParent()
 
 void TvGenerator::Init()
 {
+    SetHints();
     UpdateLayout();
     ClearDigits();
 }
@@ -215,6 +267,7 @@ void TvGenerator::UpdateLayout()
     default:
         break;
     }
+    ShowUnits();
     for (int position = 1; position <= TopPosition; ++position) {
         const bool shown = Editable && !cells_[position]->isHidden();
         plus_[position]->setVisible(shown);

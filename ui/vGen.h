@@ -100,6 +100,8 @@ private:
     void FollowParent();
     void FillParent();
     void ShowHighCells(bool show);
+    void ShowUnits();
+    void SetHints();
     // The digit of a position as the cells show it.
     std::int32_t DigitAt(int position) const;
     // Replaces the digit of one position and redraws the cells.
@@ -112,4 +114,6 @@ private:
     std::array<QLineEdit*, 9> cells_{};
     std::array<QToolButton*, 9> plus_{};
     std::array<QToolButton*, 9> minus_{};
+    // Unit captions under the digit groups: MHz, kHz, Hz; steps for amplitudes.
+    QLabel *lbUnitMHz = nullptr, *lbUnitkHz = nullptr, *lbUnitHz = nullptr, *lbUnitSteps = nullptr;
 };
