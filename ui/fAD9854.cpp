@@ -350,6 +350,8 @@ void TfrmAD9854::FormShow()
     ShowComDevice();
     ShowPortStatus();
     StartRemote();
+    // The keys work at once: the focus starts outside every text field.
+    setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmAD9854::CreateFrames()

@@ -430,8 +430,9 @@ void TfrmAD9854::SaveBoxSettings()
 
 void TfrmAD9854::BuildBenchControls()
 {
-    lbEntryHint = NewLabel(pnKeyboard, "lbEntryHint", "", 17, 64);
-    design::Place(lbEntryHint, 17, 64, 150, 50);
+    lbEntryHint = NewLabel(pnKeyboard, "lbEntryHint", "", 8, 64);
+    lbEntryHint->setFont(design::Font(10));
+    design::Place(lbEntryHint, 8, 64, 166, 50);
     lbEntryHint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     lbGoTo = NewLabel(pnKeyboard, "lbGoTo", "Go to (Ctrl+L)", 18, 484);

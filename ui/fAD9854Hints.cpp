@@ -155,7 +155,7 @@ QString ControlBit(int bit)
     const TBitHint& hint = BitHints[bit];
     return QStringLiteral("Control register bit %1 (register 0x%2, bit %3): %4 - %5.\n\"Write to DDS\" sends it.")
         .arg(bit)
-        .arg(0x1D + (31 - bit) / 8, 2, 16, QLatin1Char('0'))
+        .arg(QString::number(0x1D + (31 - bit) / 8, 16).toUpper())
         .arg(bit % 8)
         .arg(QString::fromUtf8(hint.Name), QString::fromUtf8(hint.Meaning));
 }
