@@ -10,7 +10,8 @@ packages=(
   python3 python3-pyvisa python3-pyvisa-py
   fonts-dejavu-core
   scdoc
-  # The held-input test clicks for real on an X server of its own.
+  # The held-input test and the 1366 x 768 check click and type for real on an
+  # X server of their own.
   xvfb xauth xdotool
 )
 # The package checks of .ci/run.
