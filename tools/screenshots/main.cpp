@@ -1,8 +1,15 @@
 // Renders each tab of the panel to a PNG for the documentation:
 //   ad9854-screenshots <folder>   writes generator.png, control.png, config.png
+//                                 and hints.png (an entry, its hint and a tooltip)
 // Run it under an X server (e.g. xvfb-run) so the pictures use the desktop's
-// real fonts. It uses a settings folder of its own and sends nothing.
+// real fonts; give it a screen larger than the window (1400 x 1000) so the
+// pages show whole. It uses a settings folder of its own and sends nothing.
 #include <QDir>
+#include <QScreen>
+#include <QEventLoop>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -41,6 +48,27 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }
+    }
+    // Units, an entry with what its unit keys would do, and the tooltip of a
+    // greyed button. The tooltip is a window of its own: grab the screen.
+    window.pgMain->setCurrentWidget(window.tsGEN);
+    window.SetValueAsKeypad(uFnc::vkFreqStart, 10700000);
+    window.SetValueAsKeypad(uFnc::vkAmplI, 2048);
+    window.SetValueAsKeypad(uFnc::vkAmplQ, 2048);
+    for (int digit : {4, 5, 5})
+        window.EntryKeyClick(digit);
+    QApplication::processEvents();
+    QWidget* tipped = window.btnAmplitudeI;
+    const QPoint at = tipped->mapToGlobal(QPoint(tipped->width() / 2, tipped->height()));
+    QToolTip::showText(at, tipped->toolTip(), tipped);
+    QEventLoop fadeIn;  // the tooltip fades in
+    QTimer::singleShot(500, &fadeIn, &QEventLoop::quit);
+    fadeIn.exec();
+    const QRect area = window.frameGeometry();
+    const QString hints = folder.filePath("hints.png");
+    if (!window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(hints)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(hints));
+        return 1;
     }
     return 0;
 }
