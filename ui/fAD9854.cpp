@@ -227,6 +227,8 @@ void TfrmAD9854::BuildConfigTab()
 void TfrmAD9854::ArrangeWindow()
 {
     Panel2->setFixedHeight(design::Px(40));
+    // However narrow the window is made, the lamp and the selector keep apart.
+    Panel2->setMinimumWidth(design::Px(7 + 17 + 8 + 184));
     Panel1->setFixedWidth(design::Px(178));
     auto* client = new QVBoxLayout(this);
     client->setContentsMargins(0, 0, 0, 0);

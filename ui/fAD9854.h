@@ -167,7 +167,10 @@ public:
     void ShowKeyList();
     void GoToClick();  // Return in edGoTo: the text through the keypad
     // Slots 1-9 (Ctrl+n, Ctrl+Shift+n; the remote *RCL n / *SAV n call these).
-    void RecallSlot(int n);
+    // RecallSlot is false for an empty slot or n outside 1-9, and changes nothing
+    // then; StoreSlot throws std::out_of_range for such an n, and
+    // platform::EProfileWriteError when the file cannot be written.
+    bool RecallSlot(int n);
     void StoreSlot(int n);
     void btnPresetSaveClick();
     void btnPresetLoadClick();

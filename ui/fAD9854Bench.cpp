@@ -331,15 +331,16 @@ void TfrmAD9854::SetValueAsKeypad(std::int32_t kind, std::int64_t value)
     ShowStoredValue(kind, limited);
 }
 
-void TfrmAD9854::RecallSlot(int n)
+bool TfrmAD9854::RecallSlot(int n)
 {
     const std::optional<uPresets::TPreset> preset = uPresets::ReadSlot(n);
     if (!preset) {
         lbPresetInfo->setText(QStringLiteral("Slot %1 is empty").arg(n));
-        return;
+        return false;
     }
     ApplyPreset(*preset);
     lbPresetInfo->setText(QStringLiteral("Slot %1 recalled").arg(n));
+    return true;
 }
 
 void TfrmAD9854::StoreSlot(int n)

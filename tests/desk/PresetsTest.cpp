@@ -107,6 +107,13 @@ TEST_F(DeskTest, SlotsStoreAndRecallValuesAndBoxesWithTheKeysAndSurviveARestart)
     Chord(Qt::Key_4, Qt::ControlModifier);
     EXPECT_EQ(w.lbPresetInfo->text(), "Slot 4 is empty");
     ExpectState(w, first);
+    // What the remote *RCL n and *SAV n call.
+    EXPECT_FALSE(w.RecallSlot(4));
+    EXPECT_FALSE(w.RecallSlot(10));
+    EXPECT_TRUE(w.RecallSlot(3));
+    EXPECT_THROW(w.StoreSlot(0), std::out_of_range);
+    EXPECT_THROW(w.StoreSlot(10), std::out_of_range);
+    ExpectState(w, first);
 
     // Recalled and stored while stopped: nothing goes to the board.
     EXPECT_TRUE(board.ReadAvailableFrames().empty());

@@ -158,6 +158,11 @@ TEST_F(XvfbWindow, OpensWholeOnTheScreenAndNoControlIsClipped)
     const QRect shown = window->sbBody->viewport()->rect();
     const QWidget* last = window->Panel9;
     EXPECT_TRUE(shown.contains(QRect(last->mapTo(window->sbBody->viewport(), QPoint(0, 0)), last->size())));
+
+    // Made as small as it goes, it still cuts nothing off: the pages scroll.
+    window->resize(window->minimumSize().expandedTo(QSize(1, 1)));
+    EXPECT_TRUE(WaitFor([this] { return window->size().width() < 600; })) << window->width();
+    ExpectNothingClipped(window.get(), window->pnBody);
 }
 
 TEST_F(XvfbWindow, RealKeysReachTheKeyMap)
