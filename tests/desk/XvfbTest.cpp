@@ -17,7 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <functional>
 #include <memory>
 
@@ -133,6 +133,16 @@ TEST(XvfbScreen, WindowAndKeys)
     environment.insert(ChildVariable, "1");
     environment.insert("DISPLAY", screen.Display());
     environment.insert("QT_QPA_PLATFORM", "xcb");
+    // On xcb Qt asks the session's D-Bus for its desktop services; libdbus
+    // keeps a buffer of that failed lookup to the end. Only that is forgiven
+    // when the tests run with the leak checker.
+    QTemporaryFile suppressions;
+    ASSERT_TRUE(suppressions.open());
+    suppressions.write("leak:libdbus-1.so\n");
+    suppressions.flush();
+    const QString leakOptions = environment.value("LSAN_OPTIONS");
+    environment.insert("LSAN_OPTIONS", (leakOptions.isEmpty() ? QString() : leakOptions + ":") +
+                                           "suppressions=" + suppressions.fileName());
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
