@@ -3,10 +3,12 @@
 #include <QString>
 #include <cstdint>
 
+#include "logic/uAd9854Df.h"
+
 namespace hints {
 
 // A direct register button: what it writes and the range it takes.
-QString RegisterButton(const QString& caption, std::int32_t upperBound);
+QString RegisterButton(const QString& caption, uAd9854Df::TCommand command);
 
 // A control register bit: its datasheet name and meaning.
 QString ControlBit(int bit);

@@ -338,7 +338,7 @@ void BuildDirectRegisterPanel(TfrmAD9854& window)
     for (const TRegisterButton& row : RegisterButtons()) {
         window.*row.button =
             NewSpeedButton(group, row.name, row.caption, {row.left, row.top, row.width, RegisterButtonHeight});
-        (window.*row.button)->setToolTip(hints::RegisterButton(row.caption, row.upperBound));
+        (window.*row.button)->setToolTip(hints::RegisterButton(row.caption, row.command));
     }
     window.chkReleOn2 = NewControl<QCheckBox>(group, "chkReleOn2", "NF Amplifier ON", {16, 216, 97, 17});
 

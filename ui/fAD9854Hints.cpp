@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <algorithm>
 
 #include "logic/uFnc.h"
 #include "logic/uUnitText.h"
@@ -142,12 +143,18 @@ QString UnitKeyHint(const QString& caption)
 
 namespace hints {
 
-QString RegisterButton(const QString& caption, std::int32_t upperBound)
+QString RegisterButton(const QString& caption, uAd9854Df::TCommand command)
 {
-    return QStringLiteral("Writes the number in \"Value\" to the %1 register at once (0 ... %2; larger numbers "
-                          "are written as %2), and logs the write.")
+    // The panel bounds the number first, then refuses what the register cannot hold.
+    const std::int64_t bound = uAd9854Df::DirectBoundOf(command);
+    const std::int64_t holds = uAd9854Df::RegisterMaximum(uAd9854Df::Registers[command]);
+    const QString above = bound <= holds ? QStringLiteral("larger numbers are written as %1").arg(bound)
+                                         : QStringLiteral("larger numbers are refused");
+    return QStringLiteral("Writes the number in \"Value\" to the %1 register at once: 0 ... %2 (%3), and logs "
+                          "the write.")
         .arg(caption)
-        .arg(upperBound);
+        .arg(std::min(bound, holds))
+        .arg(above);
 }
 
 QString ControlBit(int bit)
