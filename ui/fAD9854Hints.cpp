@@ -221,6 +221,9 @@ void TfrmAD9854::SetHints()
         {cbSerialPorts, "The system's serial ports: choosing one maps the COM number to it."},
         {btnRefreshPorts, "Lists the serial ports again, e.g. after plugging in an adapter."},
         {btnReset, "Resets the AD9854."},
+        {chkRemote, "Serves SCPI commands on a TCP port (a VISA library or ad9854-ctl drives the panel)."},
+        {edRemotePort, "TCP port of the remote commands (1 ... 65535; instruments use 5025)."},
+        {btnRemoteApply, "Listens on the port above from now on."},
         {cbPresets, "Name of a preset: pick one to load or delete it, or type a new name to save the present values "
                     "and boxes under it."},
         {btnPresetSave, "Stores the six values and the boxes of this tab under the name above."},
