@@ -172,6 +172,18 @@ void TRemoteControl::BuildCommands()
              w.rbStop->setChecked(true);
          },
          {}},
+        // The memory slots of Ctrl+Shift+n / Ctrl+n; a failed store of the
+        // presets file answers as every failed handler does (-300).
+        {"*SAV",
+         [&w](TCall& call) { w.StoreSlot(static_cast<int>(scpi::IntegerParam(call.Param(), 1, 9))); },
+         {}},
+        {"*RCL",
+         [&w](TCall& call) {
+             const auto slot = static_cast<int>(scpi::IntegerParam(call.Param(), 1, 9));
+             if (!w.RecallSlot(slot))
+                 throw EScpiError(scpi::SettingsConflict, "slot " + std::to_string(slot) + " is empty");
+         },
+         {}},
         {"SYSTem:VERSion", {},
          [](TCall& call) {
              call.NoParams();

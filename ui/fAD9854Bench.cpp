@@ -326,9 +326,7 @@ void TfrmAD9854::SetValueAsKeypad(std::int32_t kind, std::int64_t value)
 {
     if (!uFnc::IsValueKind(kind))
         return;
-    const auto limited = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, uFnc::MaxValueOf(kind)));
-    uFnc::GeneratorValues[kind] = limited;
-    ShowStoredValue(kind, limited);
+    StoreValue(kind, static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, uFnc::MaxValueOf(kind))));
 }
 
 bool TfrmAD9854::RecallSlot(int n)

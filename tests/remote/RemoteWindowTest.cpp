@@ -196,3 +196,29 @@ TEST_F(RemoteTest, RunThatCannotRunStopsAsTheClickDoesAndReportsAConflict)
     EXPECT_EQ(client->Ask("OUTP?"), "0");
     EXPECT_FALSE(board.ReadAvailableFrames(300).empty());  // the STOP sequence, as by a click
 }
+
+// *SAV and *RCL use the window's memory slots, the same as Ctrl+Shift+n and Ctrl+n.
+TEST_F(RemoteTest, SaveAndRecallUseTheWindowsMemorySlots)
+{
+    Start();
+    auto client = Connect();
+    client->Send("FREQ 455 kHz; AMPL:I 1000; *SAV 4");
+    client->Send("FREQ 10.7 MHz; AMPL:I 2000");
+    EXPECT_EQ(client->Ask("*RCL 4;*OPC?;FREQ?;AMPL:I?"), "1;455000;1000");
+    EXPECT_EQ(window->vgFreqStart->GetValue(), 455000);
+    EXPECT_TRUE(client->Errors().empty());
+
+    client->Send("*RCL 7");
+    EXPECT_EQ(client->Errors(), std::vector<std::string>{"-221,\"Settings conflict;slot 7 is empty\""});
+    for (const char* line : {"*SAV 0", "*RCL 10"}) {
+        client->Send(line);
+        EXPECT_EQ(client->Errors(), std::vector<std::string>{"-222,\"Data out of range\""}) << line;
+    }
+    EXPECT_EQ(client->Ask("FREQ?"), "455000");
+
+    // The window's own recall key finds what the client stored.
+    client->Send("FREQ 1000");
+    EXPECT_EQ(client->Ask("FREQ?"), "1000");
+    ASSERT_TRUE(window->RecallSlot(4));
+    EXPECT_EQ(uFnc::GeneratorValues.FreqStart, 455000);
+}
