@@ -21,6 +21,7 @@
 #include "platform/ProfileFile.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/TempConfigHome.h"
+#include "tests/support/SignalMask.h"
 
 extern char** environ;
 
@@ -28,16 +29,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kPatience = std::chrono::seconds(20);
-
-// The bit of a signal in the masks of /proc/<pid>/status.
-bool Catches(pid_t pid, int signal)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("SigCgt:", 0) == 0)
-            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
-    return false;
-}
 
 struct Finished {
     int ExitCode = -1;
@@ -116,7 +107,7 @@ public:
     bool WaitUntilReady() const
     {
         for (const auto end = Clock::now() + kPatience; Clock::now() < end;) {
-            if (Catches(pid_, SIGTERM))
+            if (CatchesSignal(pid_, SIGTERM))
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }

@@ -36,6 +36,7 @@
 #include "tests/support/SharedState.h"
 #include "tests/support/TempConfigHome.h"
 #include "ui/fAD9854.h"
+#include "tests/support/SignalMask.h"
 
 extern char** environ;
 
@@ -213,16 +214,6 @@ TEST(HeldInputUnderX, ClicksAroundStopAreHandledOnceInOrder)
 
 namespace {
 
-// The bit of a signal in the masks of /proc/<pid>/status.
-bool Catches(pid_t pid, int signal)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("SigCgt:", 0) == 0)
-            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
-    return false;
-}
-
 std::int64_t WordOf(const uAD9854::CommandFrame& frame)
 {
     std::int64_t word = 0;
@@ -275,7 +266,7 @@ TEST(HeldInputUnderX, SignalDuringRunActsAsStopAndEndsTheProgram)
         ASSERT_GT(panel, 0);
         bool ready = false;
         for (const auto end = Clock::now() + std::chrono::seconds(30); !ready && Clock::now() < end;) {
-            ready = Catches(panel, SIGTERM);
+            ready = CatchesSignal(panel, SIGTERM);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         EXPECT_TRUE(ready);
