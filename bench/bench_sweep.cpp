@@ -12,6 +12,9 @@
 // Runs on the offscreen platform unless a display is given.
 
 #include <QApplication>
+#include <QTimer>
+#include <time.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -27,8 +30,9 @@
 
 namespace {
 
-constexpr int StepsPerRound = 2000;
-constexpr int Rounds = 5;  // of each kind, alternating
+// Rounds of about a second, so the display refreshes several times in each.
+constexpr int StepsPerRound = 60000;
+constexpr int Rounds = 4;  // of each kind, alternating
 constexpr int FramesPerStep = 2;
 constexpr double LineStepsPerSecond = 9600.0 / (10.0 * 8.0 * FramesPerStep);
 
@@ -45,10 +49,27 @@ void FillHooks(int& stepsDone, int& roundEnd)
     };
 }
 
+// Processor time of the sweeping thread, system calls included: other
+// programs on a busy machine stretch the wall time of a round but hardly this.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
 struct TRate {
     int Steps = 0;
-    double Seconds = 0;
+    double Seconds = 0;     // processor time of the sweeping thread
+    double WallSeconds = 0;
     double PerSecond() const { return Steps / Seconds; }
+    double PerWallSecond() const { return Steps / WallSeconds; }
+    void Add(int steps, double seconds, double wallSeconds)
+    {
+        Steps += steps;
+        Seconds += seconds;
+        WallSeconds += wallSeconds;
+    }
 };
 
 } // namespace
@@ -71,6 +92,8 @@ int main(int argc, char** argv)
     view.resize(400, 60);
     view.show();
     QApplication::processEvents();
+    int refreshes = 0;
+    QObject::connect(view.refresh, &QTimer::timeout, [&refreshes] { ++refreshes; });
 
     std::atomic<bool> stop{false};
     std::size_t received = 0;
@@ -78,20 +101,23 @@ int main(int argc, char** argv)
 
     TRate plain;
     TRate shown;
-    for (int round = 0; round < 2 * Rounds; ++round) {
-        const bool withDisplay = round % 2 == 1;
+    // A first round warms caches and the line up and is not counted; then
+    // plain, shown, shown, plain, ... so neither kind always goes first.
+    for (int round = -1; round < 2 * Rounds; ++round) {
+        const bool withDisplay = round >= 0 && (round % 4 == 1 || round % 4 == 2);
         const int before = stepsDone;
         roundEnd = stepsDone + StepsPerRound;
         if (withDisplay)
             view.Follow();
         const auto start = std::chrono::steady_clock::now();
+        const double startCpu = ThreadSeconds();
         uFnc::RunSweep();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = ThreadSeconds() - startCpu;
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (withDisplay)
             view.Unfollow();
-        TRate& rate = withDisplay ? shown : plain;
-        rate.Steps += stepsDone - before;
-        rate.Seconds += seconds;
+        if (round >= 0)
+            (withDisplay ? shown : plain).Add(stepsDone - before, seconds, wall);
     }
 
     // Let the last frames reach the reader before it stops.
@@ -103,14 +129,19 @@ int main(int argc, char** argv)
     const std::size_t expectedBytes = static_cast<std::size_t>(stepsDone) * FramesPerStep * 8;
     std::printf("sweep steps          %d (%d frames each) through %s, %zu of %zu bytes arrived\n", stepsDone,
                 FramesPerStep, board.DevicePath().c_str(), received, expectedBytes);
-    std::printf("software rate        %.0f steps/s (%.4f ms per step) without the progress display\n",
+    std::printf("software rate        %.0f steps/s of processor time (%.4f ms per step) without the "
+                "progress display\n",
                 plain.PerSecond(), 1000.0 * plain.Seconds / plain.Steps);
-    std::printf("                     %.0f steps/s (%.4f ms per step) with it, %d alternating rounds each\n",
+    std::printf("                     %.0f steps/s of processor time (%.4f ms per step) with it, "
+                "%d alternating rounds each\n",
                 shown.PerSecond(), 1000.0 * shown.Seconds / shown.Steps, Rounds);
+    std::printf("display              %d refreshes in %.1f s of sweeping\n", refreshes, shown.WallSeconds);
     std::printf("display cost         %+.2f %% of the step rate (at most 1 %% allowed)\n",
                 100.0 * (plain.PerSecond() - shown.PerSecond()) / plain.PerSecond());
+    std::printf("wall clock           %.0f steps/s without, %.0f steps/s with (other programs count here)\n",
+                plain.PerWallSecond(), shown.PerWallSecond());
     std::printf("line limit           %.0f steps/s at 9600 baud\n", LineStepsPerSecond);
-    std::printf("headroom             %.1f x the line limit\n", plain.PerSecond() / LineStepsPerSecond);
+    std::printf("headroom             %.1f x the line limit\n", plain.PerWallSecond() / LineStepsPerSecond);
     uFnc::PortDriver.reset();
     return received == expectedBytes ? 0 : 1;
 }
