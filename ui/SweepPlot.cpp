@@ -13,7 +13,7 @@ namespace {
 constexpr int WatchMs = 250;
 // A 9600-baud frame: 8 bytes of 10 bits.
 constexpr double FrameSeconds = 8 * 10 / 9600.0;
-// Beyond this many steps the pass is drawn from evenly spread samples.
+// Beyond this many steps a linear or log pass is drawn from evenly spread samples.
 constexpr std::int64_t MaxSamples = 4000;
 
 QString FrequencyText(double hz)
@@ -100,7 +100,9 @@ void TSweepPlot::Compute()
         return lineSeconds + (point.DwellMs >= 0 ? point.DwellMs / 1000.0 : sweepDwell);
     };
     double seconds = 0;
-    if (steps_ <= MaxSamples) {
+    // A list's points may each hold for their own time: all of them are
+    // drawn (at most 19998 steps).
+    if (steps_ <= MaxSamples || drawn_.Kind == uSweep::skList) {
         for (std::int64_t step = 0; step < steps_; ++step) {
             const uSweep::TSweepPoint point = pass.StepAt(step);
             samples_.push_back({seconds, point.Frequency});

@@ -72,7 +72,9 @@ void TSweepProgressView::ShowProgress()
         pbSweep->setRange(0, static_cast<int>(steps / scale));
         pbSweep->setValue(static_cast<int>(step / scale));
     } else {
-        pbSweep->setRange(0, 0);  // endless pass: a busy bar
+        // An endless pass (step 0): a busy bar while it runs, still after.
+        pbSweep->setRange(0, progress.Running ? 0 : 1);
+        pbSweep->setValue(0);
     }
     QString text = QString("Step %1 of %2 · %3 · pass %4")
                        .arg(step)

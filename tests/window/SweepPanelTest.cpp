@@ -160,7 +160,22 @@ TEST_F(WindowTest, PlotFollowsTheSweepValuesAndSettingsWithoutBeingTold)
     w.chkRelayOnChange->setChecked(true);
     EXPECT_NEAR(plot.PassSeconds(), 12 * (80 / 9600.0 + 0.010), 1e-9);
 
-    const std::uint64_t paints = plot.Paints();
+    // A long list: every point's own dwell counts, not an even spread.
+    std::string points;
+    for (int i = 0; i < 2500; ++i)
+        points += "1000, 10\n2000\n";
+    w.chkRelayOnChange->setChecked(false);
+    uFnc::GeneratorValues.StepSleep = 0;
+    SelectData(w.cbSweepKind, uSweep::skList);
+    SelectData(w.cbSweepDirection, uSweep::sdUp);
+    w.edSweepList->setPlainText(QString::fromStdString(points));
+    EXPECT_EQ(plot.StepsShown(), 5000);
+    EXPECT_NEAR(plot.PassSeconds(), 5000 * (2 * 80 / 9600.0) + 2500 * 0.010, 1e-6);
+
+    SelectData(w.cbSweepKind, uSweep::skLinear);
+    QApplication::processEvents();
+    const std::uint64_t shownBefore = plot.Paints();
     uFnc::GeneratorValues.FreqStop = 9000;  // as the keypad or a digit wheel would store it
-    QTRY_VERIFY_WITH_TIMEOUT(plot.Paints() > paints, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(plot.Paints() > shownBefore, 5000);
+    EXPECT_EQ(plot.StepsShown(), 81);
 }
