@@ -23,6 +23,7 @@
 
 #include "logic/uAD9854.h"
 #include "logic/uFnc.h"
+#include "logic/uSweep.h"
 #include "platform/ErrorDisplay.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/TempConfigHome.h"
@@ -120,6 +121,20 @@ int main(int argc, char** argv)
             (withDisplay ? shown : plain).Add(stepsDone - before, seconds, wall);
     }
 
+    // What one refresh costs on its own (text, bar and their paint), which the
+    // machine's load hardly blurs: at ten a second, this share of each second.
+    constexpr int Refreshes = 500;
+    uSweep::Progress.Running = true;
+    uSweep::Progress.Steps = 100000;
+    const double refreshStart = ThreadSeconds();
+    for (int i = 0; i < Refreshes; ++i) {
+        uSweep::Progress.Step = i * 199;
+        uSweep::Progress.Frequency = 1000 + i * 1000;
+        view.ShowProgress();
+        QApplication::processEvents();
+    }
+    const double refreshSeconds = (ThreadSeconds() - refreshStart) / Refreshes;
+
     // Let the last frames reach the reader before it stops.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     stop = true;
@@ -136,8 +151,10 @@ int main(int argc, char** argv)
                 "%d alternating rounds each\n",
                 shown.PerSecond(), 1000.0 * shown.Seconds / shown.Steps, Rounds);
     std::printf("display              %d refreshes in %.1f s of sweeping\n", refreshes, shown.WallSeconds);
-    std::printf("display cost         %+.2f %% of the step rate (at most 1 %% allowed)\n",
+    std::printf("display cost         %+.2f %% of the step rate measured (at most 1 %% allowed)\n",
                 100.0 * (plain.PerSecond() - shown.PerSecond()) / plain.PerSecond());
+    std::printf("                     one refresh %.3f ms of processor time: %.2f %% at ten a second\n",
+                1000.0 * refreshSeconds, 100.0 * refreshSeconds * 10);
     std::printf("wall clock           %.0f steps/s without, %.0f steps/s with (other programs count here)\n",
                 plain.PerWallSecond(), shown.PerWallSecond());
     std::printf("line limit           %.0f steps/s at 9600 baud\n", LineStepsPerSecond);
