@@ -34,11 +34,13 @@ TSweepProgressView::TSweepProgressView(QWidget* parent) : QWidget(parent)
     lbSweepProgress = new QLabel(this);
     lbSweepProgress->setObjectName("lbSweepProgress");
     lbSweepProgress->setText("Not running");
+    lbSweepProgress->setWordWrap(true);
+    lbSweepProgress->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     column->addWidget(pbSweep);
-    column->addWidget(lbSweepProgress);
+    column->addWidget(lbSweepProgress, 1);
 
     refresh = new QTimer(this);
     refresh->setInterval(RefreshMs);

@@ -47,8 +47,11 @@ const QColor kRunGreen(0, 128, 0);
 const QColor kStopRed(255, 0, 0);
 const QColor kGreyText(128, 128, 128);
 
-// Room beside the sweep values for the plot of one pass and the progress.
-constexpr int SweepPanelExtraWidth = 300;
+// Room beside the sweep values for the plot of one pass and the progress: the
+// window grows by this much, and the Sweep mode panel also takes the 90 px
+// that were free beside it.
+constexpr int SweepWindowExtraWidth = 150;
+constexpr int SweepPanelExtraWidth = SweepWindowExtraWidth + 90;
 
 // Each digit-wheel frame, its host panel and what it shows; in creation order.
 struct FrameHost {
@@ -99,7 +102,7 @@ TfrmAD9854::TfrmAD9854(QWidget* parent) : QWidget(parent)
     setWindowTitle("DDS AD9854 generator ");
     setFont(design::BaseFont());
     // Designed 885 wide; the sweep plot and progress widen the Sweep mode panel.
-    resize(design::Px(885 + SweepPanelExtraWidth), design::Px(624));
+    resize(design::Px(885 + SweepWindowExtraWidth), design::Px(624));
     move(221, 229);
 
     CreatePages();

@@ -128,10 +128,10 @@ void TfrmAD9854::BuildSweepControls()
 
     pbSweepPlot = new TSweepPlot(Panel9);
     pbSweepPlot->setObjectName("pbSweepPlot");
-    design::Place(pbSweepPlot, 590, 6, 286, 146);
+    design::Place(pbSweepPlot, 590, 6, 226, 132);
     pnSweepProgress = new TSweepProgressView(Panel9);
     pnSweepProgress->setObjectName("pnSweepProgress");
-    design::Place(pnSweepProgress, 590, 158, 286, 40);
+    design::Place(pnSweepProgress, 590, 142, 226, 56);
 
     chkRelayOnChange = NewControl<QCheckBox>(tsCFG, "chkRelayOnChange",
                                              "Relay frame only when the relay changes (twice the sweep speed)",
