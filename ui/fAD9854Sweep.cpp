@@ -135,7 +135,7 @@ void TfrmAD9854::BuildSweepControls()
 
     chkRelayOnChange = NewControl<QCheckBox>(tsCFG, "chkRelayOnChange",
                                              "Relay frame only when the relay changes (twice the sweep speed)",
-                                             {27, 140, 420, 17});
+                                             {27, 284, 420, 17});
     chkRelayOnChange->setToolTip("Off: a relay frame goes before every frequency frame while RUN is on. "
                                  "On: only the first one of a RUN and those that change the relay.");
 }
