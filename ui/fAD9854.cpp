@@ -247,7 +247,7 @@ void TfrmAD9854::ArrangeWindow()
     // the design; on a larger one the pages take up the change.
     pnBody = new QWidget;
     pnBody->setObjectName("pnBody");
-    pnBody->setMinimumSize(design::Px(885), design::Px(624) - design::Px(40));
+    pnBody->setMinimumSize(design::Px(885 + SweepWindowExtraWidth), design::Px(624) - design::Px(40));
     auto* body = new QHBoxLayout(pnBody);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QSpinBox>
@@ -91,6 +92,8 @@ void TfrmAD9854::BuildSweepControls()
     cbSweepKind->addItem("Linear", uSweep::skLinear);
     cbSweepKind->addItem("Log", uSweep::skLog);
     cbSweepKind->addItem("List", uSweep::skList);
+    cbSweepKind->setToolTip("How a pass runs: linear (start, stop, step), log (points per pass from start "
+                            "to stop) or list (the points of the list below)");
     design::Place(cbSweepKind, 466, 6, 110, 21);
 
     lbSweepPoints = NewLabel(Panel9, "lbSweepPoints", "Points", 404, 34);
@@ -98,7 +101,9 @@ void TfrmAD9854::BuildSweepControls()
     edSweepPoints->setObjectName("edSweepPoints");
     edSweepPoints->setRange(uSweep::MinLogPoints, uSweep::MaxPoints);
     edSweepPoints->setValue(uSweep::SweepSettings.Points);
-    edSweepPoints->setToolTip("Points per pass of a log sweep, start and stop included");
+    edSweepPoints->setToolTip("Points per pass of a log sweep, start and stop included: 2 ... 10000");
+    for (QLineEdit* inner : edSweepPoints->findChildren<QLineEdit*>())
+        inner->setToolTip(edSweepPoints->toolTip());
     design::Place(edSweepPoints, 466, 30, 110, 21);
 
     lbSweepDirection = NewLabel(Panel9, "lbSweepDirection", "Direction", 404, 58);
@@ -107,6 +112,7 @@ void TfrmAD9854::BuildSweepControls()
     cbSweepDirection->addItem("Up", uSweep::sdUp);
     cbSweepDirection->addItem("Down", uSweep::sdDown);
     cbSweepDirection->addItem("Up and down", uSweep::sdUpDown);
+    cbSweepDirection->setToolTip("Up, down, or up and down (the turning points are not written twice in a row)");
     design::Place(cbSweepDirection, 466, 54, 110, 21);
 
     pnSweepList = NewPanel(Panel9, "pnSweepList", Bevel::None, {114, 2, 281, 198});
@@ -119,6 +125,9 @@ void TfrmAD9854::BuildSweepControls()
     design::Place(edSweepList, 0, 0, 281, 140);
     btnSweepListLoad = NewSpeedButton(pnSweepList, "btnSweepListLoad", "Load…", {0, 144, 60, 21});
     btnSweepListSave = NewSpeedButton(pnSweepList, "btnSweepListSave", "Save…", {64, 144, 60, 21});
+    btnSweepListLoad->setToolTip("Take the list from a text or CSV file (at most 1 MiB); a file with a bad line "
+                                 "is not taken");
+    btnSweepListSave->setToolTip("Write the list as it stands in the editor to a file");
     lbSweepList = new QLabel(pnSweepList);
     lbSweepList->setObjectName("lbSweepList");
     lbSweepList->setWordWrap(true);
