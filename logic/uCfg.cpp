@@ -20,11 +20,11 @@ struct TSettingEntry {
     std::string_view Default;
 };
 
-// Numbers 5-9, 14-19 and above 23 have no entry. Entries 2 and 10 are never
+// Numbers 5-9, 19 and above 23 have no entry. Entries 2 and 10 are never
 // loaded or stored by the window but stay readable and writable here. Entries
-// 20-23 keep the Generator tab's boxes; their defaults are the designed states,
-// so a file without them loads as before.
-constexpr std::array<TSettingEntry, 13> SettingEntries{{
+// 14-18 keep the sweep kinds and 20-23 the Generator tab's boxes; their
+// defaults are the designed states, so a file without them loads as before.
+constexpr std::array<TSettingEntry, 18> SettingEntries{{
     {0, "GENERATOR", "FREKQUENY1", "500000"},
     {1, "COMPORT", "COM", "5"},
     {2, "GENERATOR", "FREKQUENY2", "500000"},
@@ -34,6 +34,12 @@ constexpr std::array<TSettingEntry, 13> SettingEntries{{
     {11, "SWEEP", "STOP_FEQ", "1000000"},
     {12, "SWEEP", "STEP", "1000"},
     {13, "SWEEP", "SLEEP", "0"},
+    // Sweep kinds and the relay option; the defaults are the linear sweep upwards.
+    {14, "SWEEP", "KIND", "LINEAR"},
+    {15, "SWEEP", "POINTS", "101"},
+    {16, "SWEEP", "DIRECTION", "UP"},
+    {17, "SWEEP", "LIST_FILE", ""},
+    {18, "SWEEP", "RELAY_ON_CHANGE", "0"},
     {20, "GENERATOR", "SWEEPMODE", "0"},
     {21, "GENERATOR", "AMPLITUDECONTROL", "0"},
     {22, "GENERATOR", "OUTPUT", "QUADRATURE"},

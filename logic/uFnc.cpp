@@ -6,9 +6,11 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "logic/uCfg.h"
 #include "logic/uFrameTrace.h"
+#include "logic/uSweep.h"
 #include "platform/MessageLoop.h"
 
 namespace uFnc {
@@ -257,12 +259,20 @@ void DwellAfterStep()
         platform::Wait(dwell);
 }
 
+// Every step of every sweep kind goes out the same way: FTW1 (after the relay
+// frame that OnFreq1Write sends while RUN is on), noted for the progress display.
+void WriteSweepStep(std::int32_t frequency)
+{
+    uAD9854::SetFrequency1(frequency);
+    uSweep::NoteStep(frequency);
+}
+
 // One step: write the frequency, dwell, advance, let the window answer.
 // Returns the exact sum, which tells a step that lands on the end of the
 // 32-bit range from one that was cut to it.
 std::int64_t SweepStep(std::int32_t& frequency, bool& running)
 {
-    uAD9854::SetFrequency1(frequency);
+    WriteSweepStep(frequency);
     DwellAfterStep();
     const std::int64_t next = static_cast<std::int64_t>(frequency) + GeneratorValues.FreqStep;
     frequency = Saturated(next);
@@ -284,7 +294,50 @@ void SweepPass(bool& running)
     if (next == GeneratorValues.FreqStop)
         SweepStep(frequency, running);  // a step that lands on the stop frequency is a step like any other
     else if (frequency != GeneratorValues.FreqStop)
-        uAD9854::SetFrequency1(GeneratorValues.FreqStop);  // the last addition went past it: end the pass on it
+        WriteSweepStep(GeneratorValues.FreqStop);  // the last addition went past it: end the pass on it
+}
+
+// One pass of a log or list sweep, or of a linear one down or up and down:
+// the points are fixed at the start of the pass; each step is written, held
+// for the point's own dwell or else StepSleep, and followed by the message
+// step and the run-state query, as in the linear pass.
+void PlannedSweepPass(const uSweep::TSweepPass& pass, bool& running)
+{
+    const std::int64_t steps = pass.Steps();
+    if (steps == 0) {
+        // Nothing to write (the points were changed while running): wait like
+        // the single tone so STOP is still handled.
+        platform::Wait(SingleTonePollMs);
+        platform::ProcessMessages();
+        AskSweepRunState(running);
+        return;
+    }
+    for (std::int64_t step = 0; running && step < steps; ++step) {
+        const uSweep::TSweepPoint point = pass.StepAt(step);
+        WriteSweepStep(point.Frequency);
+        if (point.DwellMs < 0)
+            DwellAfterStep();
+        else if (point.DwellMs >= 1)
+            platform::Wait(point.DwellMs);
+        platform::ProcessMessages();
+        AskSweepRunState(running);
+    }
+}
+
+// The linear sweep upwards keeps its own loop; every other kind and
+// direction walks a planned pass.
+void SweepOnePass(bool& running)
+{
+    const uSweep::TSweepSettings& settings = uSweep::SweepSettings;
+    uSweep::TSweepPlan plan = uSweep::PlanOf(GeneratorValues, settings);
+    if (settings.Kind == uSweep::skLinear && settings.Direction == uSweep::sdUp) {
+        uSweep::NotePassStart(plan.Count());
+        SweepPass(running);
+        return;
+    }
+    const uSweep::TSweepPass pass(std::move(plan), settings.Direction);
+    uSweep::NotePassStart(pass.Steps());
+    PlannedSweepPass(pass, running);
 }
 
 } // namespace
@@ -322,8 +375,12 @@ void RunSweep()
     AskSweepRunState(running);
     if (!running)
         return;  // RUN is not selected: nothing at all is sent
+    uSweep::NoteSweepStart();
+    struct TEndNote {
+        ~TEndNote() { uSweep::NoteSweepEnd(); }
+    } endNote;  // also when a frame error ends the sweep
     do {
-        SweepPass(running);
+        SweepOnePass(running);
         if (running)
             AskSweepRunState(running);
     } while (running);

@@ -47,6 +47,12 @@ const QColor kRunGreen(0, 128, 0);
 const QColor kStopRed(255, 0, 0);
 const QColor kGreyText(128, 128, 128);
 
+// Room beside the sweep values for the plot of one pass and the progress: the
+// window grows by this much, and the Sweep mode panel also takes the 90 px
+// that were free beside it.
+constexpr int SweepWindowExtraWidth = 150;
+constexpr int SweepPanelExtraWidth = SweepWindowExtraWidth + 90;
+
 // Each digit-wheel frame, its host panel and what it shows; in creation order.
 struct FrameHost {
     const char* name;
@@ -95,7 +101,8 @@ TfrmAD9854::TfrmAD9854(QWidget* parent) : QWidget(parent)
     setObjectName("frmAD9854");
     setWindowTitle("DDS AD9854 generator ");
     setFont(design::BaseFont());
-    resize(design::Px(885), design::Px(624));
+    // Designed 885 wide; the sweep plot and progress widen the Sweep mode panel.
+    resize(design::Px(885 + SweepWindowExtraWidth), design::Px(624));
     move(221, 229);
 
     CreatePages();
@@ -104,6 +111,7 @@ TfrmAD9854::TfrmAD9854(QWidget* parent) : QWidget(parent)
     BuildGeneratorTab();
     BuildControlTab();
     BuildConfigTab();
+    BuildSweepControls();
     BuildStatusBar();
     BuildBenchControls();
     ArrangeWindow();
@@ -112,6 +120,7 @@ TfrmAD9854::TfrmAD9854(QWidget* parent) : QWidget(parent)
     ConnectControlTab();
     ConnectRunControl();
     ConnectPortChoice();
+    ConnectSweepControls();
     ConnectBench();
     SetHints();
     FitToScreen();
@@ -194,7 +203,7 @@ void TfrmAD9854::BuildGeneratorTab()
     SetTextColour(chkReleOn, QPalette::WindowText, kGreyText);
 
     Label80 = NewLabel(tsGEN, "Label80", "Sweep mode", 20, 327);
-    Panel9 = NewPanel(tsGEN, "Panel9", Bevel::Framed, {17, 344, 584, 204});
+    Panel9 = NewPanel(tsGEN, "Panel9", Bevel::Framed, {17, 344, 584 + SweepPanelExtraWidth, 204});
     Panel13 = NewPanel(Panel9, "Panel13", Bevel::None, {2, 2, 111, 200});  // aligned left inside the bevel
     btnStopFR = NewSpeedButton(Panel13, "btnStopFR", "Freq. ( stop )", {13, 25, 83, 35});
     btnStep = NewSpeedButton(Panel13, "btnStep", "Freq. step", {13, 125, 83, 35});
@@ -238,7 +247,7 @@ void TfrmAD9854::ArrangeWindow()
     // the design; on a larger one the pages take up the change.
     pnBody = new QWidget;
     pnBody->setObjectName("pnBody");
-    pnBody->setMinimumSize(design::Px(885), design::Px(624) - design::Px(40));
+    pnBody->setMinimumSize(design::Px(885 + SweepWindowExtraWidth), design::Px(624) - design::Px(40));
     auto* body = new QHBoxLayout(pnBody);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
@@ -492,6 +501,7 @@ void TfrmAD9854::chkSweepModeClick()
     const bool on = chkSweepMode->isChecked();
     for (QToolButton* button : {btnStopFR, btnStep, btnSleep})
         button->setEnabled(on);
+    ShowSweepKind();  // a list sweep has no stop and step values
     btnStopFRClick();
 }
 
@@ -531,6 +541,7 @@ void TfrmAD9854::LoadSettings()
         if (platform::TryStrToInt(text, value))
             uFnc::GeneratorValues[stored.kind] = value;
     }
+    LoadSweepSettings();
 }
 
 std::string TfrmAD9854::SaveSettings()
@@ -540,6 +551,7 @@ std::string TfrmAD9854::SaveSettings()
         for (const StoredValue& stored : kStoredValues)
             uCfg::WriteSetting(stored.entry, std::to_string(uFnc::GeneratorValues[stored.kind]));
         SaveBoxSettings();
+        SaveSweepSettings();
     } catch (const platform::EProfileWriteError& error) {
         // What was written before the failure stays stored.
         return error.Reason().empty() ? error.what() : std::string(error.what()) + ": " + error.Reason();

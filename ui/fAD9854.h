@@ -25,11 +25,14 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QTabWidget;
 class QTimer;
 class QToolButton;
 class TShape;
 class TRemoteControl;
+class TSweepPlot;
+class TSweepProgressView;
 
 class TfrmAD9854 : public QWidget {
     Q_OBJECT
@@ -120,6 +123,25 @@ public:
     void chkReleOn2Click();
     void ReportRunState(bool& running);
     void CheckSweepStart(std::int32_t& value);
+
+    // ---- Sweep kinds, list, progress and plot ------------------------------
+    void cbSweepKindChange();
+    void edSweepPointsChange();
+    void cbSweepDirectionChange();
+    void edSweepListChange();
+    void btnSweepListLoadClick();
+    void btnSweepListSaveClick();
+    void chkRelayOnChangeClick();
+    // Takes the list in the file when every line is good; the list line
+    // below the editor says what became of it. True when taken.
+    bool LoadSweepList(const QString& path);
+    bool SaveSweepList(const QString& path);
+    // Shows the controls of the chosen kind and redraws the plot.
+    void ShowSweepKind();
+    void LoadSweepSettings();
+    void SaveSweepSettings();
+    // Why RUN cannot start the chosen sweep; empty when it can.
+    std::string SweepRefusal() const;
 
     // ---- Control register editor -----------------------------------------
     void WriteControlRegister();
@@ -241,6 +263,16 @@ public:
     QLineEdit* edSleep = nullptr;
     QLabel* Label82 = nullptr;
     QToolButton *btnSleepC = nullptr, *btnSleepM = nullptr;
+    // Sweep mode panel: kind, points, direction, list editor, plot, progress
+    QLabel *lbSweepKind = nullptr, *lbSweepPoints = nullptr, *lbSweepDirection = nullptr;
+    QComboBox *cbSweepKind = nullptr, *cbSweepDirection = nullptr;  // item data: TSweepKind, TSweepDirection
+    QSpinBox* edSweepPoints = nullptr;
+    QFrame* pnSweepList = nullptr;  // in place of the stop and step frames for a list sweep
+    QPlainTextEdit* edSweepList = nullptr;
+    QToolButton *btnSweepListLoad = nullptr, *btnSweepListSave = nullptr;
+    QLabel* lbSweepList = nullptr;
+    TSweepPlot* pbSweepPlot = nullptr;
+    TSweepProgressView* pnSweepProgress = nullptr;
     // DDS Control tab: control register editor
     QFrame *pnREG = nullptr, *Panel3 = nullptr, *Panel5 = nullptr, *Panel7 = nullptr, *Panel8 = nullptr;
     std::array<QCheckBox*, 32> chb{};  // chb[n] is control register bit n, objectName "chb<n>"
@@ -282,6 +314,7 @@ public:
     QToolButton *btnPresetSave = nullptr, *btnPresetLoad = nullptr, *btnPresetDelete = nullptr;
     QLabel* lbPresetInfo = nullptr;    // what the last slot or preset action did
     QMessageBox* dlgKeys = nullptr;    // F1
+    QCheckBox* chkRelayOnChange = nullptr;  // relay frame only when the relay changes
     // Status bar at the bottom
     QFrame* pnStatus = nullptr;
     QLabel* lbPortStatus = nullptr;
@@ -307,6 +340,9 @@ private:
     void SetHints();            // tooltips of every control
     void FillPresetNames();
     void UnitKeyOfKeyboard(std::int32_t setKey);  // n, kn or Mn with the typed sign
+    void BuildSweepControls();  // the sweep kinds, list, plot and progress in the Sweep mode panel
+    void ConnectSweepControls();
+    void RunSweepShown();       // RunSweep with the progress display following it
     void ConnectPortChoice();
     void ConnectControlTab();
     void ConnectRunControl();
@@ -363,4 +399,5 @@ private:
     bool closeDecided_ = false;    // a failure to store was told, and the close goes on
     std::string runNote_;          // why RUN outputs nothing, in front of the status line
     char pendingSign_ = 0;       // '+' or '-' typed for the next unit key of the keyboard
+    bool relayKnown_ = false;      // a relay frame went out since RUN: the board knows RelayState
 };

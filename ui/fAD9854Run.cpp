@@ -8,6 +8,7 @@
 
 #include "logic/uAD9854.h"
 #include "logic/uFnc.h"
+#include "logic/uSweep.h"
 #include "platform/MessageLoop.h"
 #include "ui/PortStatus.h"
 #include "ui/Shape.h"
@@ -64,6 +65,11 @@ bool TfrmAD9854::CanRun() const
         return false;
     if (!chkSweepMode->isChecked())
         return true;
+    if (!SweepRefusal().empty())
+        return false;
+    // A list sweep has no stop frequency of its own.
+    if (uSweep::SweepSettings.Kind == uSweep::skList)
+        return true;
     return values.FreqStop != 0 && values.FreqStop >= values.FreqStart;
 }
 
@@ -71,11 +77,15 @@ void TfrmAD9854::rbRunClick()
 {
     if (!CanRun()) {
         windowparts::SetCheckedByCode(rbStop, true, this, &TfrmAD9854::rbStopClick);  // the whole STOP sequence
-        ShowRunNote(portstatus::RunRefusedText(uFnc::GeneratorValues.FreqStart, chkSweepMode->isChecked(),
-                                               uFnc::GeneratorValues.FreqStop));
+        const std::string sweepReason = SweepRefusal();
+        ShowRunNote(sweepReason.empty()
+                        ? portstatus::RunRefusedText(uFnc::GeneratorValues.FreqStart, chkSweepMode->isChecked(),
+                                                     uFnc::GeneratorValues.FreqStop)
+                        : "RUN refused, nothing is output: " + sweepReason);
         return;
     }
     ShowRunNote(OnGeneratorPage() ? std::string() : portstatus::RunArmedText());
+    relayKnown_ = false;
     try {
         chb[uAD9854::crKeyingEnable]->setChecked(chkAMP->isChecked());
         WriteDigitalPowerDown(*this, false);
@@ -85,7 +95,7 @@ void TfrmAD9854::rbRunClick()
         }
         if (OnGeneratorPage()) {
             if (chkSweepMode->isChecked())
-                RunOutputLoop(uFnc::RunSweep);
+                RunOutputLoop([this] { RunSweepShown(); });
             else
                 RunOutputLoop([this] {
                     RelayAutoSwitch();
@@ -166,13 +176,21 @@ void TfrmAD9854::RelayAutoSwitch()
     // A change of the box sends the new state through chkReleOnClick first.
     windowparts::SetCheckedByCode(chkReleOn, uFnc::GeneratorValues.FreqStart < RelayThresholdHz, this,
                                   &TfrmAD9854::chkReleOnClick);
+    // With the option, a frame that would repeat the relay state the board
+    // already has since this RUN is left out.
+    const std::uint8_t state = chkReleOn->isChecked() ? 1 : 0;
+    if (chkRelayOnChange->isChecked() && relayKnown_ && uAD9854::RelayState == state)
+        return;
     SendRelayStateOf(*chkReleOn);
+    relayKnown_ = true;
 }
 
 void TfrmAD9854::chkReleOnClick()
 {
-    if (rbRun->isChecked())
+    if (rbRun->isChecked()) {
         SendRelayStateOf(*chkReleOn);
+        relayKnown_ = true;
+    }
 }
 
 void TfrmAD9854::chkReleOn2Click()

@@ -2,6 +2,7 @@
 
 #include "logic/uAD9854.h"
 #include "logic/uFnc.h"
+#include "logic/uSweep.h"
 #include "tests/support/CapturedErrors.h"
 
 void ResetSharedState()
@@ -15,6 +16,8 @@ void ResetSharedState()
     uFnc::WorkValue = 0;
     uFnc::ResetHooks();
     uAD9854::RelayState = 0;
+    uSweep::SweepSettings = {};
+    uSweep::Progress = {};
     uFnc::Initialize();
     CapturedErrors().clear();
     CapturedQuestions().clear();

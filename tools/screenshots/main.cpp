@@ -1,11 +1,17 @@
 // Renders each tab of the panel to a PNG for the documentation:
-//   ad9854-screenshots <folder>   writes generator.png, control.png, config.png
-//                                 and hints.png (an entry, its hint and a tooltip)
+//   ad9854-screenshots <folder>   writes generator.png, control.png, config.png,
+//                                 hints.png (an entry, its hint and a tooltip) and
+//                                 sweep.png (the Sweep mode panel of a running log sweep)
 // Run it under an X server (e.g. xvfb-run) so the pictures use the desktop's
 // real fonts; give it a screen larger than the window (1400 x 1000) so the
 // pages show whole. It uses a settings folder of its own and sends nothing.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
+#include <QSpinBox>
 #include <QEventLoop>
 #include <QTimer>
 #include <QToolButton>
@@ -15,8 +21,48 @@
 #include <cstdio>
 
 #include "logic/uFnc.h"
+#include "logic/uSweep.h"
 #include "platform/ErrorDisplay.h"
+#include "ui/SweepPlot.h"
+#include "ui/SweepProgressView.h"
 #include "ui/fAD9854.h"
+
+namespace {
+
+// The Sweep mode panel of a log sweep in its third pass: the plot of one pass
+// beside the values and the progress bar half way.
+bool SweepPicture(TfrmAD9854& window, const QDir& folder)
+{
+    window.pgMain->setCurrentWidget(window.tsGEN);
+    window.chkSweepMode->setChecked(true);
+    window.cbSweepKind->setCurrentIndex(window.cbSweepKind->findData(uSweep::skLog));
+    window.edSweepPoints->setValue(31);
+    uFnc::GeneratorValues.FreqStart = 1000;
+    uFnc::GeneratorValues.FreqStop = 1000000;
+    uFnc::GeneratorValues.StepSleep = 20;
+    window.vgFreqStart->SetValue(1000);
+    window.vgFreqStop->SetValue(1000000);
+    window.edSleep->setText("20");
+    window.pbSweepPlot->Refresh();
+    uSweep::Progress = {};
+    uSweep::Progress.Running = true;
+    uSweep::Progress.Pass = 3;
+    uSweep::Progress.Steps = 31;
+    uSweep::Progress.Step = 17;
+    uSweep::Progress.Frequency = 39811;
+    uSweep::Progress.LastPassSeconds = 1.14;
+    window.pnSweepProgress->ShowProgress();
+    QApplication::processEvents();
+    const QString path = folder.filePath("sweep.png");
+    const QRect panel = window.Label80->geometry().united(window.Panel9->geometry());
+    if (!window.tsGEN->grab(panel.adjusted(-4, -4, 4, 4)).save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -70,5 +116,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write %s\n", qPrintable(hints));
         return 1;
     }
-    return 0;
+    return SweepPicture(window, folder) ? 0 : 1;
 }

@@ -1,0 +1,181 @@
+// The sweep controls of the Sweep mode panel: their settings across a restart,
+// the list editor with Load and Save on real files, and the plot of one pass.
+#include <sys/stat.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "WindowFixture.h"
+#include "logic/uSweep.h"
+#include "ui/SweepPlot.h"
+
+namespace {
+
+void SelectData(QComboBox* box, int data)
+{
+    box->setCurrentIndex(box->findData(data));
+}
+
+std::string WriteFile(const std::string& folder, const std::string& name, const std::string& content)
+{
+    const std::string path = folder + "/" + name;
+    std::ofstream(path) << content;
+    return path;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+} // namespace
+
+TEST_F(WindowTest, SweepKindPointsDirectionListFileAndRelayOptionSurviveARestart)
+{
+    const std::string list = WriteFile(config.Path(), "points.csv", "# f, dwell\n1 kHz, 5\n2500\n");
+    {
+        TfrmAD9854& w = Start();
+        EXPECT_EQ(w.cbSweepKind->currentData().toInt(), uSweep::skLinear);  // no entries: as before
+        EXPECT_EQ(w.cbSweepDirection->currentData().toInt(), uSweep::sdUp);
+        EXPECT_FALSE(w.chkRelayOnChange->isChecked());
+        SelectData(w.cbSweepKind, uSweep::skList);
+        SelectData(w.cbSweepDirection, uSweep::sdUpDown);
+        w.edSweepPoints->setValue(37);
+        ASSERT_TRUE(w.LoadSweepList(QString::fromStdString(list)));
+        w.chkRelayOnChange->setChecked(true);
+        EXPECT_TRUE(w.close());
+    }
+    const std::string saved = config.ReadSettingsFile();
+    const std::string lines[] = {"KIND=LIST", "POINTS=37", "DIRECTION=UPDOWN", "LIST_FILE=" + list,
+                                 "RELAY_ON_CHANGE=1"};
+    for (const std::string& line : lines)
+        EXPECT_NE(saved.find(line), std::string::npos) << line << "\n" << saved;
+
+    window.reset();
+    ResetSharedState();
+    TfrmAD9854& next = Start();
+    EXPECT_EQ(next.cbSweepKind->currentData().toInt(), uSweep::skList);
+    EXPECT_EQ(next.cbSweepDirection->currentData().toInt(), uSweep::sdUpDown);
+    EXPECT_EQ(next.edSweepPoints->value(), 37);
+    EXPECT_TRUE(next.chkRelayOnChange->isChecked());
+    EXPECT_EQ(uSweep::SweepSettings.List, (std::vector<uSweep::TSweepPoint>{{1000, 5}, {2500, -1}}));
+    EXPECT_TRUE(next.pnSweepList->isVisible());
+    EXPECT_FALSE(next.pnSweeoStopFR->isVisible());
+}
+
+TEST_F(WindowTest, UnknownSweepEntriesLoadAsTheLinearSweepUpwards)
+{
+    config.WriteSettingsFile("[SWEEP]\nKIND=SPIRAL\nPOINTS=abc\nDIRECTION=sideways\nLIST_FILE=/nonexistent/list.txt\n");
+    TfrmAD9854& w = Start();
+    EXPECT_EQ(uSweep::SweepSettings.Kind, uSweep::skLinear);
+    EXPECT_EQ(uSweep::SweepSettings.Direction, uSweep::sdUp);
+    EXPECT_EQ(uSweep::SweepSettings.Points, 101);
+    EXPECT_TRUE(uSweep::SweepSettings.List.empty());
+    EXPECT_TRUE(w.lbSweepList->text().contains("no such file")) << w.lbSweepList->text().toStdString();
+    EXPECT_TRUE(CapturedErrors().empty());
+}
+
+TEST_F(WindowTest, ListWithBadLinesIsNotTakenAndTheLineIsNamed)
+{
+    TfrmAD9854& w = Start();
+    SelectData(w.cbSweepKind, uSweep::skList);
+    const std::string good = WriteFile(config.Path(), "good.txt", "1000\n2000, 1 s\n");
+    ASSERT_TRUE(w.LoadSweepList(QString::fromStdString(good)));
+    EXPECT_EQ(w.lbSweepList->text().toStdString(), "2 points from good.txt");
+
+    const std::string bad = WriteFile(config.Path(), "bad.txt", "1000\n\ntwelve kHz\n");
+    EXPECT_FALSE(w.LoadSweepList(QString::fromStdString(bad)));
+    EXPECT_EQ(w.lbSweepList->text().toStdString(), "bad.txt not loaded: line 3: 'twelve kHz' is no frequency");
+    EXPECT_EQ(uSweep::SweepSettings.List, (std::vector<uSweep::TSweepPoint>{{1000, -1}, {2000, 1000}}));
+    EXPECT_EQ(uSweep::SweepSettings.ListFile, good);
+
+    // Typed in: a bad line keeps the last good list until it is mended.
+    w.edSweepList->setPlainText("5000\nfive\n");
+    EXPECT_EQ(w.lbSweepList->text().toStdString(), "Not taken: line 2: 'five' is no frequency");
+    EXPECT_EQ(uSweep::SweepSettings.List.size(), 2u);
+    w.edSweepList->setPlainText("5000\n6 kHz\n7000\n");
+    EXPECT_EQ(w.lbSweepList->text().toStdString(), "3 points");
+    EXPECT_EQ(uSweep::SweepSettings.List.size(), 3u);
+}
+
+TEST_F(WindowTest, OnlyARegularFileOfAtMostOneMebibyteIsReadAsAList)
+{
+    TfrmAD9854& w = Start();
+    const std::string fifo = config.Path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = WriteFile(config.Path(), "big.txt", std::string((1 << 20) + 1, '1'));
+    const std::string folder = config.Path();
+    const struct { std::string path; const char* reason; } cases[] = {
+        {"/dev/zero", "not a regular file"},
+        {fifo, "not a regular file"},
+        {folder, "not a regular file"},
+        {big, "larger than 1 MiB"},
+        {folder + "/missing.txt", "no such file"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(w.LoadSweepList(QString::fromStdString(c.path))) << c.path;
+        EXPECT_TRUE(w.lbSweepList->text().endsWith(QString::fromUtf8(c.reason))) << w.lbSweepList->text().toStdString();
+    }
+    EXPECT_TRUE(uSweep::SweepSettings.List.empty());
+}
+
+TEST_F(WindowTest, SavedListReadsBackAndAFailedSaveSaysSo)
+{
+    TfrmAD9854& w = Start();
+    w.edSweepList->setPlainText("# mine\n125 kHz, 20 ms\n");
+    const std::string path = config.Path() + "/saved.txt";
+    ASSERT_TRUE(w.SaveSweepList(QString::fromStdString(path)));
+    EXPECT_EQ(ReadFile(path), "# mine\n125 kHz, 20 ms\n");
+    EXPECT_EQ(uSweep::SweepSettings.ListFile, path);
+
+    EXPECT_FALSE(w.SaveSweepList("/nonexistent/folder/list.txt"));
+    EXPECT_TRUE(w.lbSweepList->text().startsWith("Not saved to /nonexistent/folder/list.txt"));
+    EXPECT_EQ(uSweep::SweepSettings.ListFile, path);
+}
+
+TEST_F(WindowTest, PlotFollowsTheSweepValuesAndSettingsWithoutBeingTold)
+{
+    TfrmAD9854& w = Start();
+    TSweepPlot& plot = *w.pbSweepPlot;
+    uFnc::GeneratorValues.FreqStart = 1000;
+    uFnc::GeneratorValues.FreqStop = 2000;
+    uFnc::GeneratorValues.FreqStep = 100;
+    uFnc::GeneratorValues.StepSleep = 10;
+    QTRY_COMPARE_WITH_TIMEOUT(plot.StepsShown(), 11, 5000);
+    // Two frames of 8.33 ms and the dwell per step.
+    EXPECT_NEAR(plot.PassSeconds(), 11 * (2 * 80 / 9600.0 + 0.010), 1e-9);
+
+    SelectData(w.cbSweepKind, uSweep::skLog);
+    w.edSweepPoints->setValue(7);
+    EXPECT_EQ(plot.StepsShown(), 7);
+    SelectData(w.cbSweepDirection, uSweep::sdUpDown);
+    EXPECT_EQ(plot.StepsShown(), 12);
+    w.chkRelayOnChange->setChecked(true);
+    EXPECT_NEAR(plot.PassSeconds(), 12 * (80 / 9600.0 + 0.010), 1e-9);
+
+    // A long list: every point's own dwell counts, not an even spread.
+    std::string points;
+    for (int i = 0; i < 2500; ++i)
+        points += "1000, 10\n2000\n";
+    w.chkRelayOnChange->setChecked(false);
+    uFnc::GeneratorValues.StepSleep = 0;
+    SelectData(w.cbSweepKind, uSweep::skList);
+    SelectData(w.cbSweepDirection, uSweep::sdUp);
+    w.edSweepList->setPlainText(QString::fromStdString(points));
+    EXPECT_EQ(plot.StepsShown(), 5000);
+    EXPECT_NEAR(plot.PassSeconds(), 5000 * (2 * 80 / 9600.0) + 2500 * 0.010, 1e-6);
+
+    SelectData(w.cbSweepKind, uSweep::skLinear);
+    QApplication::processEvents();
+    const std::uint64_t shownBefore = plot.Paints();
+    uFnc::GeneratorValues.FreqStop = 9000;  // as the keypad or a digit wheel would store it
+    QTRY_VERIFY_WITH_TIMEOUT(plot.Paints() > shownBefore, 5000);
+    EXPECT_EQ(plot.StepsShown(), 81);
+}

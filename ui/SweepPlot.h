@@ -1,0 +1,57 @@
+#pragma once
+// TSweepPlot: one pass of the sweep as set now, frequency against time (a log
+// axis for log sweeps), so the user sees the sweep before RUN.
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+#include "logic/uFnc.h"
+#include "logic/uSweep.h"
+
+class QTimer;
+
+class TSweepPlot : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSweepPlot(QWidget* parent = nullptr);
+
+    // Frames on the line per step: 2 (relay and FTW1) or 1 when the relay
+    // frame goes out only on a change.
+    void SetFramesPerStep(int frames);
+    // Repaints when the sweep values or settings differ from those drawn.
+    void Refresh();
+
+    // What the last paint showed, for tests and the caption.
+    std::int64_t StepsShown() const { return steps_; }
+    double PassSeconds() const { return passSeconds_; }
+    std::uint64_t Paints() const { return paints_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct TInputs {
+        uFnc::TGeneratorValues Values;
+        uSweep::TSweepKind Kind = uSweep::skLinear;
+        std::int32_t Points = 0;
+        uSweep::TSweepDirection Direction = uSweep::sdUp;
+        std::vector<uSweep::TSweepPoint> List;
+        int FramesPerStep = 2;
+        bool operator==(const TInputs& other) const;
+    };
+    struct TSample {
+        double Seconds;
+        std::int32_t Frequency;
+    };
+
+    TInputs CurrentInputs() const;
+    void Compute();
+
+    QTimer* watch_ = nullptr;
+    TInputs drawn_;
+    int framesPerStep_ = 2;
+    std::vector<TSample> samples_;  // step starts, with one closing sample at the pass end
+    std::int64_t steps_ = 0;
+    double passSeconds_ = 0;
+    std::uint64_t paints_ = 0;
+};

@@ -1,0 +1,338 @@
+// The sweep kinds in the Sweep mode panel: kind, log points, direction, the
+// list editor with Load and Save, the plot of one pass and the progress of a
+// running sweep; their settings; the relay option of the Config tab.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include "logic/uCfg.h"
+#include "logic/uFnc.h"
+#include "logic/uSweep.h"
+#include "logic/uSweepList.h"
+#include "platform/ErrorDisplay.h"
+#include "platform/StrToInt.h"
+#include "ui/SweepPlot.h"
+#include "ui/SweepProgressView.h"
+#include "ui/WindowParts.h"
+#include "ui/fAD9854.h"
+
+using namespace windowparts;
+
+namespace {
+
+// Settings entries of the sweep kinds and the relay option.
+constexpr std::uint32_t KindEntry = 14;
+constexpr std::uint32_t PointsEntry = 15;
+constexpr std::uint32_t DirectionEntry = 16;
+constexpr std::uint32_t ListFileEntry = 17;
+constexpr std::uint32_t RelayOnChangeEntry = 18;
+
+// A list of 10000 points with comments fits easily; anything bigger (or a
+// device, a FIFO) is no list file.
+constexpr qint64 MaxListFileBytes = 1 << 20;
+
+const char* const ListFileFilter = "Sweep lists (*.txt *.csv);;All files (*)";
+
+QString ToQString(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QString PointsText(std::size_t count)
+{
+    return QString::number(count) + (count == 1 ? " point" : " points");
+}
+
+// The text of a list file, or why there is none.
+std::optional<QByteArray> ReadListFile(const QString& path, QString& reason)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        reason = "no such file";
+        return std::nullopt;
+    }
+    if (!info.isFile()) {
+        reason = "not a regular file";
+        return std::nullopt;
+    }
+    if (info.size() > MaxListFileBytes) {
+        reason = "larger than 1 MiB";
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
+        return std::nullopt;
+    }
+    QByteArray bytes = file.read(MaxListFileBytes + 1);
+    if (bytes.size() > MaxListFileBytes) {
+        reason = "larger than 1 MiB";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+} // namespace
+
+// ---- Layout ----------------------------------------------------------------------
+
+void TfrmAD9854::BuildSweepControls()
+{
+    lbSweepKind = NewLabel(Panel9, "lbSweepKind", "Sweep", 404, 10);
+    cbSweepKind = new QComboBox(Panel9);
+    cbSweepKind->setObjectName("cbSweepKind");
+    cbSweepKind->addItem("Linear", uSweep::skLinear);
+    cbSweepKind->addItem("Log", uSweep::skLog);
+    cbSweepKind->addItem("List", uSweep::skList);
+    cbSweepKind->setToolTip("How a pass runs: linear (start, stop, step), log (points per pass from start "
+                            "to stop) or list (the points of the list below)");
+    design::Place(cbSweepKind, 466, 6, 110, 21);
+
+    lbSweepPoints = NewLabel(Panel9, "lbSweepPoints", "Points", 404, 34);
+    edSweepPoints = new QSpinBox(Panel9);
+    edSweepPoints->setObjectName("edSweepPoints");
+    edSweepPoints->setRange(uSweep::MinLogPoints, uSweep::MaxPoints);
+    edSweepPoints->setValue(uSweep::SweepSettings.Points);
+    edSweepPoints->setToolTip("Points per pass of a log sweep, start and stop included: 2 ... 10000");
+    for (QLineEdit* inner : edSweepPoints->findChildren<QLineEdit*>())
+        inner->setToolTip(edSweepPoints->toolTip());
+    design::Place(edSweepPoints, 466, 30, 110, 21);
+
+    lbSweepDirection = NewLabel(Panel9, "lbSweepDirection", "Direction", 404, 58);
+    cbSweepDirection = new QComboBox(Panel9);
+    cbSweepDirection->setObjectName("cbSweepDirection");
+    cbSweepDirection->addItem("Up", uSweep::sdUp);
+    cbSweepDirection->addItem("Down", uSweep::sdDown);
+    cbSweepDirection->addItem("Up and down", uSweep::sdUpDown);
+    cbSweepDirection->setToolTip("Up, down, or up and down (the turning points are not written twice in a row)");
+    design::Place(cbSweepDirection, 466, 54, 110, 21);
+
+    pnSweepList = NewPanel(Panel9, "pnSweepList", Bevel::None, {114, 2, 281, 198});
+    edSweepList = new QPlainTextEdit(pnSweepList);
+    edSweepList->setObjectName("edSweepList");
+    edSweepList->setPlaceholderText("One point a line: frequency [, dwell]\n125 kHz, 20 ms\n1.5 MHz");
+    edSweepList->setToolTip("Units as on the remote interface (Hz, kHz, MHz; ms, s). "
+                            "A dwell without a unit is in ms; without a dwell the step sleep time applies. "
+                            "# starts a comment. At most 10000 points.");
+    design::Place(edSweepList, 0, 0, 281, 140);
+    btnSweepListLoad = NewSpeedButton(pnSweepList, "btnSweepListLoad", "Load…", {0, 144, 60, 21});
+    btnSweepListSave = NewSpeedButton(pnSweepList, "btnSweepListSave", "Save…", {64, 144, 60, 21});
+    btnSweepListLoad->setToolTip("Take the list from a text or CSV file (at most 1 MiB); a file with a bad line "
+                                 "is not taken");
+    btnSweepListSave->setToolTip("Write the list as it stands in the editor to a file");
+    lbSweepList = new QLabel(pnSweepList);
+    lbSweepList->setObjectName("lbSweepList");
+    lbSweepList->setWordWrap(true);
+    lbSweepList->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    design::Place(lbSweepList, 0, 167, 281, 30);
+    pnSweepList->setVisible(false);
+
+    pbSweepPlot = new TSweepPlot(Panel9);
+    pbSweepPlot->setObjectName("pbSweepPlot");
+    design::Place(pbSweepPlot, 590, 6, 226, 132);
+    pnSweepProgress = new TSweepProgressView(Panel9);
+    pnSweepProgress->setObjectName("pnSweepProgress");
+    design::Place(pnSweepProgress, 590, 142, 226, 56);
+
+    chkRelayOnChange = NewControl<QCheckBox>(tsCFG, "chkRelayOnChange",
+                                             "Relay frame only when the relay changes (twice the sweep speed)",
+                                             {27, 284, 420, 17});
+    chkRelayOnChange->setToolTip("Off: a relay frame goes before every frequency frame while RUN is on. "
+                                 "On: only the first one of a RUN and those that change the relay.");
+}
+
+void TfrmAD9854::ConnectSweepControls()
+{
+    const auto guarded = [this](void (TfrmAD9854::*handler)()) {
+        return [this, handler] { platform::RunGuarded([&] { (this->*handler)(); }); };
+    };
+    connect(cbSweepKind, &QComboBox::currentIndexChanged, this, guarded(&TfrmAD9854::cbSweepKindChange));
+    connect(edSweepPoints, &QSpinBox::valueChanged, this, guarded(&TfrmAD9854::edSweepPointsChange));
+    connect(cbSweepDirection, &QComboBox::currentIndexChanged, this,
+            guarded(&TfrmAD9854::cbSweepDirectionChange));
+    connect(edSweepList, &QPlainTextEdit::textChanged, this, guarded(&TfrmAD9854::edSweepListChange));
+    ConnectClick(btnSweepListLoad, this, &TfrmAD9854::btnSweepListLoadClick);
+    ConnectClick(btnSweepListSave, this, &TfrmAD9854::btnSweepListSaveClick);
+    ConnectToggle(chkRelayOnChange, this, &TfrmAD9854::chkRelayOnChangeClick);
+}
+
+// ---- Handlers ----------------------------------------------------------------------
+
+void TfrmAD9854::cbSweepKindChange()
+{
+    uSweep::SweepSettings.Kind = static_cast<uSweep::TSweepKind>(cbSweepKind->currentData().toInt());
+    ShowSweepKind();
+}
+
+void TfrmAD9854::edSweepPointsChange()
+{
+    uSweep::SweepSettings.Points = edSweepPoints->value();
+    pbSweepPlot->Refresh();
+}
+
+void TfrmAD9854::cbSweepDirectionChange()
+{
+    uSweep::SweepSettings.Direction = static_cast<uSweep::TSweepDirection>(cbSweepDirection->currentData().toInt());
+    pbSweepPlot->Refresh();
+}
+
+void TfrmAD9854::ShowSweepKind()
+{
+    const uSweep::TSweepKind kind = uSweep::SweepSettings.Kind;
+    const bool list = kind == uSweep::skList;
+    edSweepPoints->setEnabled(kind == uSweep::skLog);
+    // A list replaces the stop and step values: its editor takes their place.
+    pnSweepList->setVisible(list);
+    pnSweeoStopFR->setVisible(!list);
+    pnSeepStep->setVisible(!list);
+    btnStopFR->setEnabled(chkSweepMode->isChecked() && !list);
+    btnStep->setEnabled(chkSweepMode->isChecked() && !list);
+    pbSweepPlot->Refresh();
+}
+
+void TfrmAD9854::edSweepListChange()
+{
+    const std::string text = edSweepList->toPlainText().toStdString();
+    const uSweepList::TListParse parse = uSweepList::ParseList(text);
+    if (parse.Errors.empty()) {
+        uSweep::SweepSettings.List = parse.Points;
+        lbSweepList->setText(PointsText(parse.Points.size()));
+        lbSweepList->setToolTip({});
+    } else if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        uSweep::SweepSettings.List.clear();
+        lbSweepList->setText("No points yet");
+        lbSweepList->setToolTip({});
+    } else {
+        // The sweep keeps the last good list until this one is mended.
+        const QString summary = ToQString(uSweepList::ErrorSummary(parse.Errors, 1));
+        lbSweepList->setText("Not taken: " + summary);
+        lbSweepList->setToolTip(ToQString(uSweepList::ErrorSummary(parse.Errors, 20)));
+    }
+    pbSweepPlot->Refresh();
+}
+
+bool TfrmAD9854::LoadSweepList(const QString& path)
+{
+    QString reason;
+    const std::optional<QByteArray> bytes = ReadListFile(path, reason);
+    const QString name = QFileInfo(path).fileName();
+    if (!bytes) {
+        lbSweepList->setText(QString("%1 not loaded: %2").arg(name, reason));
+        lbSweepList->setToolTip(path);
+        return false;
+    }
+    const uSweepList::TListParse parse = uSweepList::ParseList(bytes->toStdString());
+    if (!parse.Errors.empty()) {
+        lbSweepList->setText(
+            QString("%1 not loaded: %2").arg(name, ToQString(uSweepList::ErrorSummary(parse.Errors, 1))));
+        lbSweepList->setToolTip(ToQString(uSweepList::ErrorSummary(parse.Errors, 20)));
+        return false;
+    }
+    edSweepList->setPlainText(QString::fromUtf8(*bytes));  // takes the list through edSweepListChange
+    uSweep::SweepSettings.ListFile = path.toStdString();
+    lbSweepList->setText(QString("%1 from %2").arg(PointsText(parse.Points.size()), name));
+    lbSweepList->setToolTip(path);
+    return true;
+}
+
+bool TfrmAD9854::SaveSweepList(const QString& path)
+{
+    QSaveFile file(path);
+    const QByteArray text = edSweepList->toPlainText().toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        lbSweepList->setText(QString("Not saved to %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    uSweep::SweepSettings.ListFile = path.toStdString();
+    lbSweepList->setText("Saved to " + QFileInfo(path).fileName());
+    lbSweepList->setToolTip(path);
+    return true;
+}
+
+void TfrmAD9854::btnSweepListLoadClick()
+{
+    const QString path = QFileDialog::getOpenFileName(this, "Load sweep list",
+                                                      ToQString(uSweep::SweepSettings.ListFile), ListFileFilter);
+    if (!path.isEmpty())
+        LoadSweepList(path);
+}
+
+void TfrmAD9854::btnSweepListSaveClick()
+{
+    const QString path = QFileDialog::getSaveFileName(this, "Save sweep list",
+                                                      ToQString(uSweep::SweepSettings.ListFile), ListFileFilter);
+    if (!path.isEmpty())
+        SaveSweepList(path);
+}
+
+void TfrmAD9854::chkRelayOnChangeClick()
+{
+    pbSweepPlot->SetFramesPerStep(chkRelayOnChange->isChecked() ? 1 : 2);
+}
+
+std::string TfrmAD9854::SweepRefusal() const
+{
+    if (!chkSweepMode->isChecked())
+        return {};
+    return uSweep::RefusalOf(uFnc::GeneratorValues, uSweep::SweepSettings);
+}
+
+void TfrmAD9854::RunSweepShown()
+{
+    pnSweepProgress->Follow();
+    try {
+        uFnc::RunSweep();
+    } catch (...) {
+        pnSweepProgress->Unfollow();
+        throw;
+    }
+    pnSweepProgress->Unfollow();
+}
+
+// ---- Settings ----------------------------------------------------------------------
+
+void TfrmAD9854::LoadSweepSettings()
+{
+    // A file without these entries gives the defaults: the linear sweep upwards.
+    std::string text;
+    uCfg::ReadSetting(KindEntry, text);
+    const uSweep::TSweepKind kind = uSweep::KindFromText(text).value_or(uSweep::skLinear);
+    text.clear();
+    uCfg::ReadSetting(PointsEntry, text);
+    std::int32_t points = 0;
+    if (platform::TryStrToInt(text, points))
+        edSweepPoints->setValue(points);  // within 2 ... 10000
+    text.clear();
+    uCfg::ReadSetting(DirectionEntry, text);
+    const auto direction = uSweep::DirectionFromText(text).value_or(uSweep::sdUp);
+    cbSweepDirection->setCurrentIndex(cbSweepDirection->findData(direction));
+    text.clear();
+    uCfg::ReadSetting(ListFileEntry, text);
+    uSweep::SweepSettings.ListFile = text;
+    if (!text.empty())
+        LoadSweepList(ToQString(text));
+    text.clear();
+    uCfg::ReadSetting(RelayOnChangeEntry, text);
+    chkRelayOnChange->setChecked(text == "1");
+    cbSweepKind->setCurrentIndex(cbSweepKind->findData(kind));
+    uSweep::SweepSettings.Kind = kind;
+    ShowSweepKind();
+}
+
+void TfrmAD9854::SaveSweepSettings()
+{
+    const uSweep::TSweepSettings& settings = uSweep::SweepSettings;
+    uCfg::WriteSetting(KindEntry, uSweep::KindText(settings.Kind));
+    uCfg::WriteSetting(PointsEntry, std::to_string(settings.Points));
+    uCfg::WriteSetting(DirectionEntry, uSweep::DirectionText(settings.Direction));
+    uCfg::WriteSetting(ListFileEntry, settings.ListFile);
+    uCfg::WriteSetting(RelayOnChangeEntry, chkRelayOnChange->isChecked() ? "1" : "0");
+}
