@@ -1,7 +1,10 @@
 #include "ui/RemoteControl.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QRadioButton>
 
 #include <exception>
@@ -9,6 +12,7 @@
 #include "logic/uDirectWrite.h"
 #include "logic/uFnc.h"
 #include "logic/uRemoteCfg.h"
+#include "logic/uSweepList.h"
 #include "platform/MessageLoop.h"
 #include "ui/fAD9854.h"
 
@@ -28,6 +32,17 @@ std::string Text(std::int64_t number)
 std::string OnOff(bool on)
 {
     return on ? "1" : "0";
+}
+
+// The points of a list command, frequencies still to be read; -223 beyond
+// the list's limit.
+std::vector<uSweep::TSweepPoint> ListPoints(const TCall& call)
+{
+    if (call.Params.empty())
+        throw EScpiError(scpi::MissingParameter);
+    if (call.Params.size() > static_cast<std::size_t>(uSweep::MaxPoints))
+        throw EScpiError(scpi::TooMuchData, "at most " + std::to_string(uSweep::MaxPoints) + " points");
+    return std::vector<uSweep::TSweepPoint>(call.Params.size());
 }
 
 } // namespace
@@ -103,8 +118,20 @@ QString TRemoteControl::WarningText() const
         .arg(port_);
 }
 
+void TRemoteControl::SelectSweepKind(uSweep::TSweepKind kind)
+{
+    window_.cbSweepKind->setCurrentIndex(window_.cbSweepKind->findData(kind));
+}
+
+uSweep::TSweepKind TRemoteControl::SweepSpacing() const
+{
+    return uSweep::SweepSettings.Kind == uSweep::skList ? spacing_ : uSweep::SweepSettings.Kind;
+}
+
 void TRemoteControl::BuildCommands()
 {
+    if (uSweep::SweepSettings.Kind != uSweep::skList)
+        spacing_ = uSweep::SweepSettings.Kind;
     TfrmAD9854& w = window_;
     table_.Post = [](std::function<void()> action) { platform::PostAsInput(std::move(action)); };
 
@@ -202,13 +229,92 @@ void TRemoteControl::BuildCommands()
              call.NoParams();
              call.Reply = scpi::SecondsText(uFnc::GeneratorValues.StepSleep);
          }},
+        // CW is the single tone; SWEep the sweep with its spacing; LIST the
+        // sweep over the list.
         {"[SOURce]:FREQuency:MODE",
-         [&w](TCall& call) {
-             w.chkSweepMode->setChecked(scpi::ChoiceParam(call.Param(), {"CW", "SWEep"}) == 1);
+         [this, &w](TCall& call) {
+             const std::size_t mode = scpi::ChoiceParam(call.Param(), {"CW", "SWEep", "LIST"});
+             if (mode > 0)
+                 SelectSweepKind(mode == 2 ? uSweep::skList : spacing_);
+             w.chkSweepMode->setChecked(mode > 0);
          },
          [&w](TCall& call) {
              call.NoParams();
-             call.Reply = w.chkSweepMode->isChecked() ? "SWE" : "CW";
+             call.Reply = !w.chkSweepMode->isChecked()                       ? "CW"
+                          : uSweep::SweepSettings.Kind == uSweep::skList ? "LIST"
+                                                                         : "SWE";
+         }},
+        // The spacing of SWEep mode; while LIST is chosen it is kept for the next SWEep.
+        {"[SOURce]:SWEep:SPACing",
+         [this](TCall& call) {
+             spacing_ = scpi::ChoiceParam(call.Param(), {"LINear", "LOGarithmic"}) == 1 ? uSweep::skLog
+                                                                                       : uSweep::skLinear;
+             if (uSweep::SweepSettings.Kind != uSweep::skList)
+                 SelectSweepKind(spacing_);
+         },
+         [this](TCall& call) {
+             call.NoParams();
+             call.Reply = SweepSpacing() == uSweep::skLog ? "LOG" : "LIN";
+         }},
+        {"[SOURce]:SWEep:POINts",
+         [&w](TCall& call) {
+             w.edSweepPoints->setValue(
+                 static_cast<int>(scpi::IntegerParam(call.Param(), uSweep::MinLogPoints, uSweep::MaxPoints)));
+         },
+         [](TCall& call) {
+             call.NoParams();
+             call.Reply = Text(uSweep::SweepSettings.Points);
+         }},
+        {"[SOURce]:SWEep:DIRection",
+         [&w](TCall& call) {
+             const auto direction =
+                 static_cast<uSweep::TSweepDirection>(scpi::ChoiceParam(call.Param(), {"UP", "DOWN", "UPDown"}));
+             w.cbSweepDirection->setCurrentIndex(w.cbSweepDirection->findData(direction));
+         },
+         [](TCall& call) {
+             call.NoParams();
+             static constexpr const char* Names[] = {"UP", "DOWN", "UPD"};
+             call.Reply = Names[uSweep::SweepSettings.Direction];
+         }},
+        // The list goes into the list editor as if typed there.
+        {"[SOURce]:LIST:FREQuency",
+         [&w](TCall& call) {
+             std::vector<uSweep::TSweepPoint> points = ListPoints(call);
+             const std::vector<uSweep::TSweepPoint>& current = uSweep::SweepSettings.List;
+             for (std::size_t i = 0; i < points.size(); ++i) {
+                 points[i].Frequency = scpi::FrequencyParam(call.Params[i], uAd9854Df::MaxFrequencyHz);
+                 // The dwells a client set stay with their places while the length stays.
+                 if (current.size() == points.size())
+                     points[i].DwellMs = current[i].DwellMs;
+             }
+             w.edSweepList->setPlainText(QString::fromStdString(uSweepList::ListText(points)));
+         },
+         [](TCall& call) {
+             call.NoParams();
+             std::string reply;
+             for (const uSweep::TSweepPoint& point : uSweep::SweepSettings.List)
+                 reply += (reply.empty() ? "" : ",") + Text(point.Frequency);
+             call.Reply = reply;
+         }},
+        // One dwell for every point, or one per point.
+        {"[SOURce]:LIST:DWELl",
+         [&w](TCall& call) {
+             std::vector<uSweep::TSweepPoint> points = uSweep::SweepSettings.List;
+             if (call.Params.size() != 1 && call.Params.size() != points.size())
+                 throw EScpiError(scpi::SettingsConflict, "give one dwell, or one per point of the list (" +
+                                                              std::to_string(points.size()) + ")");
+             for (std::size_t i = 0; i < points.size(); ++i)
+                 points[i].DwellMs = scpi::MillisecondsParam(call.Params[call.Params.size() == 1 ? 0 : i],
+                                                             uFnc::MaxValueOf(uFnc::vkStepSleep));
+             w.edSweepList->setPlainText(QString::fromStdString(uSweepList::ListText(points)));
+         },
+         [](TCall& call) {
+             call.NoParams();
+             std::string reply;
+             for (const uSweep::TSweepPoint& point : uSweep::SweepSettings.List)
+                 reply += (reply.empty() ? "" : ",") +
+                          scpi::SecondsText(point.DwellMs < 0 ? uFnc::GeneratorValues.StepSleep : point.DwellMs);
+             call.Reply = reply;
          }},
         amplitudeValue("[SOURce]:AMPLitude:I", uFnc::vkAmplI),
         amplitudeValue("[SOURce]:AMPLitude:Q", uFnc::vkAmplQ),
@@ -232,9 +338,13 @@ void TRemoteControl::BuildCommands()
              if (canRun)
                  call.Continue();  // the loop runs inside the RUN handler until STOP
              w.rbRun->setChecked(true);
-             if (!canRun)
+             if (!canRun) {
+                 const std::string reason = w.SweepRefusal();
                  throw EScpiError(scpi::SettingsConflict,
-                                  "RUN needs a start frequency, and in sweep mode a stop frequency not below it");
+                                  reason.empty() ? "RUN needs a start frequency, and in sweep mode a stop "
+                                                   "frequency not below it"
+                                                 : reason);
+             }
          },
          [&w](TCall& call) {
              call.NoParams();

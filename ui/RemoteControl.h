@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include "logic/uSweep.h"
 #include "remote/Scpi.h"
 #include "remote/ScpiServer.h"
 
@@ -33,6 +34,9 @@ signals:
 
 private:
     void BuildCommands();
+    void SelectSweepKind(uSweep::TSweepKind kind);
+    // Linear or log: the kind of SWEep mode, also while LIST is chosen.
+    uSweep::TSweepKind SweepSpacing() const;
 
     TfrmAD9854& window_;
     scpi::TCommandTable table_;
@@ -41,4 +45,5 @@ private:
     QString address_;
     std::uint16_t port_ = 0;
     QString settingsError_;
+    uSweep::TSweepKind spacing_ = uSweep::skLinear;
 };

@@ -2,6 +2,8 @@
 // control, the window shows what a client set, and the frames on the wire are
 // those of the same clicks by hand.
 #include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QLabel>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -16,7 +18,9 @@
 #include "RemoteFixture.h"
 #include "tests/support/SharedState.h"
 #include "platform/MessageLoop.h"
+#include "logic/uAD9854.h"
 #include "logic/uFnc.h"
+#include "logic/uSweep.h"
 #include "ui/RemoteControl.h"
 
 TEST_F(RemoteTest, ValuesAreStoredShownAndAnsweredInBaseUnits)
@@ -221,4 +225,77 @@ TEST_F(RemoteTest, SaveAndRecallUseTheWindowsMemorySlots)
     EXPECT_EQ(client->Ask("FREQ?"), "1000");
     ASSERT_TRUE(window->RecallSlot(4));
     EXPECT_EQ(uFnc::GeneratorValues.FreqStart, 455000);
+}
+
+// The sweep kinds over the remote interface: what the client sets is what the
+// Sweep mode panel shows, and a list sweep puts its points on the wire.
+TEST_F(RemoteTest, SweepKindsListAndDirectionFollowTheirCommands)
+{
+    Start();
+    uFnc::GeneratorValues = {1000, 0, 0, 100000, 1000, 0};
+    auto client = Connect();
+    client->Send("SWE:SPAC LOG; SWE:POIN 11; SWE:DIR UPD; FREQ:MODE SWE");
+    EXPECT_EQ(client->Ask("FREQ:MODE?;SWE:SPAC?;SWE:POIN?;SWE:DIR?"), "SWE;LOG;11;UPD");
+    EXPECT_TRUE(window->chkSweepMode->isChecked());
+    EXPECT_EQ(window->cbSweepKind->currentData().toInt(), uSweep::skLog);
+    EXPECT_EQ(window->edSweepPoints->value(), 11);
+
+    client->Send("LIST:FREQ 1 kHz,2000,3e3; LIST:DWEL 20 ms; FREQ:MODE LIST; SWE:DIR UP");
+    EXPECT_EQ(client->Ask("FREQ:MODE?;SWE:SPAC?;LIST:FREQ?;LIST:DWEL?"), "LIST;LOG;1000,2000,3000;0.02,0.02,0.02");
+    EXPECT_EQ(window->cbSweepKind->currentData().toInt(), uSweep::skList);
+    EXPECT_NE(window->edSweepList->toPlainText().toStdString().find("2000"), std::string::npos);
+    client->Send("LIST:DWEL 0,0,0");
+    EXPECT_TRUE(client->Errors().empty());
+
+    const struct {
+        const char* line;
+        const char* error;
+    } refused[] = {
+        {"SWE:POIN 1", "-222,\"Data out of range\""},
+        {"SWE:DIR SIDEWAYS", "-224,"},
+        {"LIST:DWEL 1,2", "-221,"},
+        {"LIST:FREQ 100 MHz", "-222,\"Data out of range\""},
+    };
+    for (const auto& c : refused) {
+        client->Send(c.line);
+        const std::vector<std::string> errors = client->Errors();
+        ASSERT_EQ(errors.size(), 1u) << c.line;
+        EXPECT_EQ(errors[0].rfind(c.error, 0), 0u) << c.line << ": " << errors[0];
+    }
+    EXPECT_EQ(client->Ask("LIST:FREQ?;SWE:POIN?"), "1000,2000,3000;11");
+
+    // A list pass on the wire: relay, FTW1 for each point in order.
+    board.ReadAvailableFrames(100);
+    std::vector<std::string> frames;
+    RunClientScript([&] {
+        TClient runner(port);
+        runner.Send("OUTP ON");
+        frames = FrameTexts(board.ReadFrames(12, 3000));
+        runner.Send("OUTP OFF");
+        runner.Ask("*OPC?");
+    });
+    PumpUntil([] { return false; }, 300);
+    std::vector<std::string> tuningWords;
+    for (const std::string& frame : frames)
+        if (frame.rfind("02 ", 0) == 0)
+            tuningWords.push_back(frame);
+    ASSERT_GE(tuningWords.size(), 3u);
+    const auto wordOf = [](std::int32_t hz) {
+        uAD9854::CommandFrame frame{};
+        const std::int64_t word = uAD9854::FrequencyToWord(hz);
+        frame[0] = 2;
+        for (int i = 0; i < 6; ++i)
+            frame[1 + i] = static_cast<std::uint8_t>(word >> (8 * (5 - i)));
+        return FrameText(frame).substr(0, 20);
+    };
+    EXPECT_EQ(tuningWords[0].substr(0, 20), wordOf(1000));
+    EXPECT_EQ(tuningWords[1].substr(0, 20), wordOf(2000));
+    EXPECT_EQ(tuningWords[2].substr(0, 20), wordOf(3000));
+
+    // A log sweep from 0 Hz cannot start: the client learns why.
+    uFnc::GeneratorValues.FreqStart = 0;
+    client->Send("FREQ:MODE SWE; FREQ 0; OUTP ON");
+    const std::vector<std::string> errors = client->Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("-221,\"Settings conflict;", 0), 0u) << errors[0];
 }
