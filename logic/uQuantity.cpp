@@ -8,14 +8,12 @@
 
 namespace uQuantity {
 
-namespace {
-
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
 }
 
-std::string_view Trim(std::string_view text)
+std::string_view TrimBlanks(std::string_view text)
 {
     while (!text.empty() && IsBlank(text.front()))
         text.remove_prefix(1);
@@ -23,6 +21,8 @@ std::string_view Trim(std::string_view text)
         text.remove_suffix(1);
     return text;
 }
+
+namespace {
 
 bool IsDigit(char c)
 {
@@ -90,7 +90,7 @@ std::optional<TUnit> SuffixUnit(std::string_view text)
 
 std::optional<TQuantity> Parse(std::string_view text)
 {
-    text = Trim(text);
+    text = TrimBlanks(text);
     const std::size_t length = NumberLength(text);
     if (length == 0)
         return std::nullopt;
@@ -100,7 +100,7 @@ std::optional<TQuantity> Parse(std::string_view text)
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), quantity.Number);
     if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(quantity.Number))
         return std::nullopt;
-    const std::optional<TUnit> unit = SuffixUnit(Trim(text.substr(length)));
+    const std::optional<TUnit> unit = SuffixUnit(TrimBlanks(text.substr(length)));
     if (!unit)
         return std::nullopt;
     quantity.Unit = *unit;

@@ -7,6 +7,10 @@
 
 namespace uQuantity {
 
+// Blanks are spaces and tabs; TrimBlanks takes them off both ends.
+bool IsBlank(char c);
+std::string_view TrimBlanks(std::string_view text);
+
 enum class TUnit { None, Hz, kHz, MHz, s, ms };
 
 struct TQuantity {

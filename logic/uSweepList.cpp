@@ -5,14 +5,15 @@
 #include <optional>
 #include <sstream>
 
+#include "logic/uAd9854Df.h"
 #include "logic/uQuantity.h"
 
 namespace uSweepList {
 
 namespace {
 
-constexpr double MaxFrequencyHz = 99999999;  // the upper limit of the frequency values
-constexpr double MaxDwellMs = 10000;         // the upper limit of the step sleep time
+constexpr double MaxFrequencyHz = uAd9854Df::MaxFrequencyHz;
+constexpr double MaxDwellMs = uAd9854Df::MaxStepSleepMs;
 
 bool IsBlank(char c)
 {
@@ -90,7 +91,7 @@ std::string FrequencyOf(const std::string& field, std::int32_t& hz)
         return "'" + field + "' is no frequency";
     const double rounded = std::round(*value);
     if (rounded < 0 || rounded > MaxFrequencyHz)
-        return "frequency " + field + " is outside 0 ... 99999999 Hz";
+        return "frequency " + field + " is outside 0 ... " + std::to_string(uAd9854Df::MaxFrequencyHz) + " Hz";
     hz = static_cast<std::int32_t>(rounded);
     return {};
 }
@@ -108,7 +109,7 @@ std::string DwellOf(const std::string& field, std::int32_t& ms)
         return "'" + field + "' is no dwell time";
     const double rounded = std::round(*value);
     if (rounded < 0 || rounded > MaxDwellMs)
-        return "dwell " + field + " is outside 0 ... 10000 ms";
+        return "dwell " + field + " is outside 0 ... " + std::to_string(uAd9854Df::MaxStepSleepMs) + " ms";
     ms = static_cast<std::int32_t>(rounded);
     return {};
 }

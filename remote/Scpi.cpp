@@ -43,19 +43,7 @@ std::string UpperText(std::string_view text)
     return upper;
 }
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
+using uQuantity::IsBlank;
 
 // Splits at separator outside double- or single-quoted strings.
 std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char separator)
@@ -238,7 +226,7 @@ std::vector<TCommandText> SplitMessage(std::string_view line)
 {
     std::vector<TCommandText> commands;
     for (std::string_view part : SplitOutsideQuotes(line, ';')) {
-        part = Trim(part);
+        part = uQuantity::TrimBlanks(part);
         if (part.empty())
             continue;
         std::size_t headerEnd = 0;
@@ -258,10 +246,10 @@ std::vector<TCommandText> SplitMessage(std::string_view line)
             if (!IsMnemonic(node) || (common && node.size() != nodes.size()))
                 throw EScpiError(SyntaxError, std::string(part.substr(0, headerEnd)));
         command.Header = std::string(header);
-        const std::string_view rest = Trim(part.substr(headerEnd));
+        const std::string_view rest = uQuantity::TrimBlanks(part.substr(headerEnd));
         if (!rest.empty())
             for (std::string_view param : SplitOutsideQuotes(rest, ','))
-                command.Params.emplace_back(Trim(param));
+                command.Params.emplace_back(uQuantity::TrimBlanks(param));
         commands.push_back(std::move(command));
     }
     return commands;
