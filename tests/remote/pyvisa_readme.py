@@ -4,6 +4,7 @@ the virtual board: a client nobody here wrote (PyVISA with the pyvisa-py
 backend) over a real socket, the frames read off the board's pseudo-terminal.
 
 Usage: pyvisa_readme.py README.md  (AD9854_PANEL and AD9854_BOARD name the programs)
+       pyvisa_readme.py --sweep        a log sweep and a list sweep set up from PyVISA
 """
 import os
 import re
@@ -51,8 +52,58 @@ def frequencies(board_lines):
     return found
 
 
+# A log sweep of five points, then a list sweep going down, each run briefly.
+SWEEP_CLIENT = """
+import os, time, pyvisa
+rm = pyvisa.ResourceManager("@py")
+gen = rm.open_resource("TCPIP0::127.0.0.1::%s::SOCKET" % os.environ["AD9854_PORT"],
+                       read_termination="\\n", write_termination="\\n", timeout=5000)
+gen.write("FREQ 1 kHz; FREQ:STOP 100 kHz; SWE:DWEL 50 ms; SWE:SPAC LOG; SWE:POIN 5; SWE:DIR UP")
+gen.write("FREQ:MODE SWE")
+print(gen.query("FREQ:MODE?;SWE:SPAC?;SWE:POIN?"))
+gen.write("OUTP ON")
+time.sleep(0.6)
+gen.write("OUTP OFF")
+print(gen.query("*OPC?"))
+gen.write("LIST:FREQ 7 kHz, 5 kHz, 3 kHz; LIST:DWEL 0.05; FREQ:MODE LIST; SWE:DIR DOWN")
+print(gen.query("FREQ:MODE?;LIST:FREQ?;SWE:DIR?"))
+gen.write("OUTP ON")
+time.sleep(0.4)
+gen.write("OUTP OFF")
+print(gen.query("*OPC?"))
+print(gen.query("SYST:ERR?"))
+"""
+
+
+def check_sweep(replies, sent):
+    if replies[:5] != ["SWE;LOG;5", "1", "LIST;7000,5000,3000;DOWN", "1", '0,"No error"']:
+        sys.exit("unexpected replies: %r" % replies)
+    stepped = [f for f in sent if f != 0]
+    log_points = [1000, 3162, 10000, 31623, 100000]
+    if stepped[:5] != log_points:
+        sys.exit("the log sweep wrote %r" % stepped)
+    rest = stepped[stepped.index(100000, 0):]
+    first_list = next(i for i, f in enumerate(rest) if f in (3000, 5000, 7000))
+    if rest[first_list:first_list + 3] != [3000, 5000, 7000]:
+        sys.exit("the list sweep going down wrote %r" % rest)
+
+
+def check_readme(replies, sent):
+    if not replies[0].startswith("AD9854 panel,AD9854,"):
+        sys.exit("unexpected *IDN? reply: " + replies[0])
+    expected_steps = ["%d Hz" % (khz * 1000) for khz in range(100, 1100, 100)]
+    if replies[1:11] != expected_steps or replies[11] != '0,"No error"':
+        sys.exit("unexpected replies: %r" % replies)
+    # Every step reached the board, in order.
+    stepped = [f for f in sent if f != 0]
+    distinct = [f for i, f in enumerate(stepped) if i == 0 or stepped[i - 1] != f]
+    if distinct != [khz * 1000 for khz in range(100, 1100, 100)]:
+        sys.exit("the board saw the frequencies %r" % distinct)
+
+
 def main():
-    example = readme_example(sys.argv[1])
+    sweep = sys.argv[1] == "--sweep"
+    client, check = (SWEEP_CLIENT, check_sweep) if sweep else (readme_example(sys.argv[1]), check_readme)
     with tempfile.TemporaryDirectory() as home:
         env = dict(os.environ, XDG_CONFIG_HOME=home, QT_QPA_PLATFORM="offscreen")
         port = free_port()
@@ -68,17 +119,12 @@ def main():
                                  stderr=subprocess.PIPE, text=True)
         try:
             wait_for_port(port, panel)
-            run = subprocess.run([sys.executable, "-c", example], env=dict(env, AD9854_PORT=str(port)),
+            run = subprocess.run([sys.executable, "-c", client], env=dict(env, AD9854_PORT=str(port)),
                                  capture_output=True, text=True, timeout=120)
             print(run.stdout, run.stderr)
             if run.returncode != 0:
-                sys.exit("the README example failed")
+                sys.exit("the PyVISA client failed")
             replies = run.stdout.split("\n")
-            if not replies[0].startswith("AD9854 panel,AD9854,"):
-                sys.exit("unexpected *IDN? reply: " + replies[0])
-            expected_steps = ["%d Hz" % (khz * 1000) for khz in range(100, 1100, 100)]
-            if replies[1:11] != expected_steps or replies[11] != '0,"No error"':
-                sys.exit("unexpected replies: %r" % replies)
         finally:
             panel.send_signal(signal.SIGTERM)
             panel.wait(timeout=30)
@@ -87,13 +133,9 @@ def main():
             board_output, _ = board.communicate(timeout=30)
         if panel.returncode != 0:
             sys.exit("the panel ended with %d" % panel.returncode)
-        # Every step reached the board, in order, and the output ended at 0 Hz.
         sent = frequencies(board_output.splitlines())
         print("FTW1 frames:", sent)
-        stepped = [f for f in sent if f != 0]
-        distinct = [f for i, f in enumerate(stepped) if i == 0 or stepped[i - 1] != f]
-        if distinct != [khz * 1000 for khz in range(100, 1100, 100)]:
-            sys.exit("the board saw the frequencies %r" % distinct)
+        check(replies, sent)
         if sent[-1] != 0:
             sys.exit("the output did not end at 0 Hz")
         print("ok")
