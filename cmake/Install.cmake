@@ -18,7 +18,7 @@ set(AD9854_GENERATED ${PROJECT_BINARY_DIR}/packaging)
 install(TARGETS ad9854 ad9854-board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The headless panel as a systemd user service (remote control only).
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/ad9854-headless.service
-        DESTINATION ${CMAKE_INSTALL_PREFIX}/lib/systemd/user)
+        DESTINATION lib/systemd/user)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/ad9854.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/ad9854.svg
