@@ -137,14 +137,15 @@ void TvGenerator::CreateControls()
     btnMaxVal = CreateSideButton(this, "btnMaxVal", "M", MaxTop);
 
     // Each caption is centred under the cells of its digit group.
-    const struct { QLabel* TvGenerator::*label; const char* name; const char* caption; int from, to; } units[] = {
-        {&TvGenerator::lbUnitMHz, "lbUnitMHz", "MHz", 8, 7},
-        {&TvGenerator::lbUnitkHz, "lbUnitkHz", "kHz", 6, 4},
-        {&TvGenerator::lbUnitHz, "lbUnitHz", "Hz", 3, 1},
-        {&TvGenerator::lbUnitSteps, "lbUnitSteps", "steps (max 4095)", 4, 1},
+    const QString steps = QStringLiteral("steps (max %1)").arg(uAd9854Df::MaxAmplitude);
+    const struct { QLabel* TvGenerator::*label; const char* name; QString caption; int from, to; } units[] = {
+        {&TvGenerator::lbUnitMHz, "lbUnitMHz", QStringLiteral("MHz"), 8, 7},
+        {&TvGenerator::lbUnitkHz, "lbUnitkHz", QStringLiteral("kHz"), 6, 4},
+        {&TvGenerator::lbUnitHz, "lbUnitHz", QStringLiteral("Hz"), 3, 1},
+        {&TvGenerator::lbUnitSteps, "lbUnitSteps", steps, 4, 1},
     };
     for (const auto& unit : units) {
-        auto* label = new QLabel(QLatin1String(unit.caption), this);
+        auto* label = new QLabel(unit.caption, this);
         label->setObjectName(QLatin1String(unit.name));
         label->setFont(design::Font(UnitPixels));
         label->adjustSize();
