@@ -7,9 +7,10 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <string>
 
-#include "logic/uDirectWrite.h"
+#include "logic/uAd9854Df.h"
 #include "logic/uFnc.h"
 #include "logic/uSweepList.h"
 #include "ui/DirectRegisterRows.h"
@@ -96,18 +97,15 @@ TCommand CheckBox(TfrmAD9854& w, const char* pattern, QCheckBox* TfrmAD9854::*bo
 }
 
 // One button of the direct register panel: the number goes into the panel's
-// edit and the button's handler logs and writes it. A value the panel would
-// not write (above what the register holds) is refused.
+// edit and the button's handler logs and writes it.
 TCommand DirectWrite(TfrmAD9854& w, const TRegisterButton& row)
 {
-    const std::int32_t bound = uAd9854Df::DirectBoundOf(row.command);
+    // A value the register cannot hold is refused, not clamped.
+    const std::int64_t holds = std::min<std::int64_t>(uAd9854Df::DirectBoundOf(row.command),
+                                                      uAd9854Df::RegisterMaximum(uAd9854Df::Registers[row.command]));
     return {std::string("REGister:") + row.remoteNode,
-            [&w, bound, command = row.command, click = row.handler](TCall& call) {
-                const QString text = QString::number(scpi::IntegerParam(call.Param(), 0, bound));
-                const uDirectWrite::TDirectWrite plan = uDirectWrite::Plan(command, "", text.toStdString());
-                if (!plan.Write)
-                    throw EScpiError(scpi::DataOutOfRange, plan.Log.substr(plan.Log.find(": ") + 2));
-                w.edIntValue->setText(text);
+            [&w, holds, click = row.handler](TCall& call) {
+                w.edIntValue->setText(QString::number(scpi::IntegerParam(call.Param(), 0, holds)));
                 (w.*click)();
             },
             {}};
