@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -123,8 +124,23 @@ void DefaultWait(int ms)
     hold->Hold(false);
 }
 
+std::vector<std::function<void()>>& HandOnActions()
+{
+    static std::vector<std::function<void()>> actions;
+    return actions;
+}
+
+void RunHandOnActions()
+{
+    std::vector<std::function<void()>> due;
+    due.swap(HandOnActions());
+    for (const std::function<void()>& action : due)
+        action();
+}
+
 void DefaultProcessMessages()
 {
+    RunHandOnActions();
     QCoreApplication* application = QCoreApplication::instance();
     if (!application)
         return;
@@ -165,8 +181,14 @@ void PostAsInput(std::function<void()> action)
 
 void HandOnHeldInput()
 {
+    RunHandOnActions();
     if (QCoreApplication* application = QCoreApplication::instance())
         HoldOf(application)->Release();
+}
+
+void AtNextHandOn(std::function<void()> action)
+{
+    HandOnActions().push_back(std::move(action));
 }
 
 } // namespace platform

@@ -23,4 +23,10 @@ void PostAsInput(std::function<void()> action);
 // next loop.
 void HandOnHeldInput();
 
+// Runs an action at the start of the next message processing of an output
+// loop (ProcessMessages) or at HandOnHeldInput, whichever comes first: by
+// then the loop has written what the input handed on so far changed. For a
+// remote client that waits until its commands' frames have left the port.
+void AtNextHandOn(std::function<void()> action);
+
 } // namespace platform

@@ -21,6 +21,7 @@ constexpr TErrorEntry ErrorTexts[] = {
     {ParameterNotAllowed, "Parameter not allowed"},
     {MissingParameter, "Missing parameter"},
     {UndefinedHeader, "Undefined header"},
+    {HeaderSuffixOutOfRange, "Header suffix out of range"},
     {InvalidSuffix, "Invalid suffix"},
     {SettingsConflict, "Settings conflict"},
     {DataOutOfRange, "Data out of range"},
@@ -91,8 +92,16 @@ bool IsMnemonic(std::string_view node)
     return true;
 }
 
-// "FREQuency" matches FREQ and FREQUENCY; "PHASe1" matches PHAS1 and PHASE1.
-bool MnemonicMatches(std::string_view mnemonic, std::string_view node)
+// The node without its trailing digits, and the digits.
+std::pair<std::string_view, std::string_view> SplitSuffix(std::string_view node)
+{
+    std::size_t end = node.size();
+    while (end > 0 && std::isdigit(static_cast<unsigned char>(node[end - 1])))
+        --end;
+    return {node.substr(0, end), node.substr(end)};
+}
+
+bool FormMatches(std::string_view mnemonic, std::string_view node)
 {
     std::string shortForm;
     for (const char c : mnemonic)
@@ -100,6 +109,18 @@ bool MnemonicMatches(std::string_view mnemonic, std::string_view node)
             shortForm += c;
     const std::string written = UpperText(node);
     return written == UpperText(mnemonic) || written == shortForm;
+}
+
+// "FREQuency" matches FREQ and FREQUENCY; "PHASe1" matches PHAS1 and PHASE1.
+// A mnemonic without digits of its own also takes the suffix 1 (SOUR1).
+bool MnemonicMatches(std::string_view mnemonic, std::string_view node, bool anySuffix = false)
+{
+    if (anySuffix)
+        return FormMatches(SplitSuffix(mnemonic).first, SplitSuffix(node).first);
+    if (FormMatches(mnemonic, node))
+        return true;
+    const auto [stem, suffix] = SplitSuffix(node);
+    return suffix == "1" && SplitSuffix(mnemonic).second.empty() && FormMatches(mnemonic, stem);
 }
 
 struct TPatternNode {
@@ -122,22 +143,23 @@ std::vector<TPatternNode> PatternNodes(std::string_view pattern)
     return nodes;
 }
 
-bool NodesMatch(const std::vector<TPatternNode>& pattern, std::size_t p,
-                const std::vector<std::string_view>& header, std::size_t h)
+bool NodesMatch(const std::vector<TPatternNode>& pattern, std::size_t p, const std::vector<std::string_view>& header,
+                std::size_t h, bool anySuffix)
 {
     if (p == pattern.size())
         return h == header.size();
     const TPatternNode& node = pattern[p];
     if (h < header.size())
         for (std::string_view alternative : node.Alternatives)
-            if (MnemonicMatches(alternative, header[h]) && NodesMatch(pattern, p + 1, header, h + 1))
+            if (MnemonicMatches(alternative, header[h], anySuffix)
+                && NodesMatch(pattern, p + 1, header, h + 1, anySuffix))
                 return true;
-    return node.Optional && NodesMatch(pattern, p + 1, header, h);
+    return node.Optional && NodesMatch(pattern, p + 1, header, h, anySuffix);
 }
 
 bool IsWord(std::string_view text, std::string_view mnemonic)
 {
-    return MnemonicMatches(mnemonic, text);
+    return FormMatches(mnemonic, text);
 }
 
 // MINimum / MAXimum, else nothing.
@@ -245,8 +267,10 @@ std::vector<TCommandText> SplitMessage(std::string_view line)
             command.Query = true;
             header.remove_suffix(1);
         }
-        if (!header.empty() && header.front() == ':')
+        if (!header.empty() && header.front() == ':') {
+            command.Rooted = true;
             header.remove_prefix(1);
+        }
         const bool common = !header.empty() && header.front() == '*';
         const std::string_view nodes = common ? header.substr(1) : header;
         for (std::string_view node : Split(nodes, ':'))
@@ -262,11 +286,11 @@ std::vector<TCommandText> SplitMessage(std::string_view line)
     return commands;
 }
 
-bool HeaderMatches(std::string_view pattern, std::string_view header)
+bool HeaderMatches(std::string_view pattern, std::string_view header, bool anySuffix)
 {
     if (!pattern.empty() && pattern.front() == '*')
         return UpperText(pattern) == UpperText(header);
-    return NodesMatch(PatternNodes(pattern), 0, Split(header, ':'), 0);
+    return NodesMatch(PatternNodes(pattern), 0, Split(header, ':'), 0, anySuffix);
 }
 
 std::string ManualForm(std::string_view pattern)
@@ -364,10 +388,17 @@ void TCall::NoParams() const
         throw EScpiError(ParameterNotAllowed);
 }
 
-const TCommand* TCommandTable::Find(std::string_view header) const
+const TPanelState& TCall::Panel() const
 {
-    for (const TCommand& command : Commands)
-        if (HeaderMatches(command.Pattern, header))
+    if (State == nullptr)
+        throw EScpiError(DeviceSpecificError, "no panel state here");
+    return *State;
+}
+
+const TCommand* FindCommand(const std::vector<TCommand>& commands, std::string_view header, bool anySuffix)
+{
+    for (const TCommand& command : commands)
+        if (HeaderMatches(command.Pattern, header, anySuffix))
             return &command;
     return nullptr;
 }

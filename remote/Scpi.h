@@ -21,6 +21,7 @@ enum TErrorCode : int {
     ParameterNotAllowed = -108,
     MissingParameter = -109,
     UndefinedHeader = -113,
+    HeaderSuffixOutOfRange = -114,
     InvalidSuffix = -131,
     SettingsConflict = -221,
     DataOutOfRange = -222,
@@ -53,6 +54,7 @@ EScpiError OutOfRange(const std::string& min, const std::string& max, std::strin
 struct TCommandText {
     std::string Header;               // as written, without the leading ':' and the '?'
     bool Query = false;
+    bool Rooted = false; // written with a leading ':'
     std::vector<std::string> Params;  // trimmed, quotes kept
 };
 
@@ -63,7 +65,10 @@ std::vector<TCommandText> SplitMessage(std::string_view line);
 // A header pattern, nodes separated by ':'; a node in brackets is optional and
 // '|' separates alternatives: "[SOURce]:FREQuency:[CW|FIXed]". Upper-case
 // letters (and trailing digits) give the short form, the whole word the long one.
-bool HeaderMatches(std::string_view pattern, std::string_view header);
+// A written node may carry the numeric suffix 1 where the pattern has none
+// (SOURce1, OUTPut1). With anySuffix, every numeric suffix is overlooked on
+// both sides: a header that matches only then has a suffix out of range.
+bool HeaderMatches(std::string_view pattern, std::string_view header, bool anySuffix = false);
 // The same pattern as SCPI manuals write it: "[SOURce:]FREQuency[:CW|:FIXed]".
 std::string ManualForm(std::string_view pattern);
 
@@ -83,12 +88,19 @@ std::size_t ChoiceParam(const std::string& text, const std::vector<std::string_v
 
 // ---- Command table -----------------------------------------------------------
 
+struct TPanelState;
+
 struct TCall {
     const std::vector<std::string>& Params;
     std::string Reply;  // set by a query
     // For a command that may not return for long (it runs an output loop):
     // lets the client's later commands go on from then. Empty for queries.
     std::function<void()> Continue;
+    // The state a query on the server's thread reads; null on the window's thread.
+    const TPanelState* State = nullptr;
+    // Set by a query whose reply comes later (it waits for the window).
+    bool Deferred = false;
+    const TPanelState& Panel() const;
     // The only parameter; raises -109 or -108 when there is not exactly one.
     const std::string& Param() const;
     void NoParams() const;
@@ -96,18 +108,33 @@ struct TCall {
 
 struct TCommand {
     std::string Pattern;
-    // Changes state: runs where user input would (see TCommandTable::Post);
-    // later commands of the same client wait for it.
+    // Changes state: runs on the window's thread where user input would (see
+    // TCommandTable::Post); later commands of the same client wait for it.
     std::function<void(TCall&)> Set;
-    // Reads state: answered at once.
+    // Reads state: answered at once on the server's thread from the state the
+    // window published (TCall::Panel).
     std::function<void(TCall&)> Query;
+    // The query acts on the device: it runs on the window's thread as Set does.
+    bool QueryOnWindow = false;
 };
+
+// The first command whose pattern matches the header, or nullptr.
+const TCommand* FindCommand(const std::vector<TCommand>& commands, std::string_view header, bool anySuffix = false);
 
 struct TCommandTable {
     std::vector<TCommand> Commands;
-    // Runs an action where the user's own input is handled. Empty: at once.
+    // Called on the server's thread: runs an action on the window's thread
+    // where the user's own input is handled, in the order posted.
     std::function<void(std::function<void()>)> Post;
-    const TCommand* Find(std::string_view header) const;
+    // The window's thread: runs an action at the next turn of its event loop.
+    std::function<void(std::function<void()>)> Later;
+    // The window's thread: publishes the state queries read. Called after a
+    // posted action, before its client goes on.
+    std::function<void()> Publish;
+    // The window's thread: calls done once every frame of the actions run so
+    // far has left the serial port.
+    std::function<void(std::function<void()>)> Sync;
+    const TCommand* Find(std::string_view header) const { return FindCommand(Commands, header); }
 };
 
 // The texts of a reply number: whole numbers as they are, seconds from ms.

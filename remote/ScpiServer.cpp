@@ -8,16 +8,98 @@
 
 namespace scpi {
 
-TServer::TServer(const TCommandTable& table, QObject* parent)
-    : QObject(parent), table_(table), server_(new QTcpServer(this))
+void TStateBoard::Publish(std::shared_ptr<const TPanelState> state)
 {
-    connect(server_, &QTcpServer::newConnection, this, &TServer::Accept);
+    const std::lock_guard guard(lock_);
+    state_ = std::move(state);
+}
+
+std::shared_ptr<const TPanelState> TStateBoard::Current() const
+{
+    const std::lock_guard guard(lock_);
+    return state_;
+}
+
+// The server's side on its own thread: the listening socket and the sessions.
+class TServerCore : public QObject {
+public:
+    TServerCore(TServer& owner, const TCommandTable& table) : owner_(owner), table_(table) {}
+
+    ~TServerCore() override { Close(); }
+
+    // Returns the error text, empty when listening.
+    QString Listen(const QHostAddress& host, std::uint16_t port)
+    {
+        Close();
+        if (!server_) {
+            server_ = new QTcpServer(this);
+            connect(server_, &QTcpServer::newConnection, this, [this] { Accept(); });
+        }
+        return server_->listen(host, port) ? QString() : server_->errorString();
+    }
+
+    void Close()
+    {
+        if (server_)
+            server_->close();
+        for (TSession* session : findChildren<TSession*>(Qt::FindDirectChildrenOnly))
+            session->Close();
+    }
+
+    std::uint16_t Port() const { return server_ ? server_->serverPort() : 0; }
+    QString Address() const { return server_ ? server_->serverAddress().toString() : QString(); }
+    bool IsListening() const { return server_ && server_->isListening(); }
+
+private:
+    void Accept()
+    {
+        while (QTcpSocket* socket = server_->nextPendingConnection()) {
+            if (owner_.clients_ >= TServer::MaxClients) {
+                socket->write("-100,\"Command error;too many clients\"\n");
+                socket->disconnectFromHost();
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                continue;
+            }
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            auto* session = new TSession(socket, table_, owner_.board_, this);
+            ++owner_.clients_;
+            connect(session, &TSession::Finished, this, [this, session] {
+                --owner_.clients_;
+                session->deleteLater();
+                Changed();
+            });
+            Changed();
+        }
+    }
+
+    // The window's thread hears of it at its next turn.
+    void Changed()
+    {
+        TServer* owner = &owner_;
+        QMetaObject::invokeMethod(
+            owner, [owner] { emit owner->StateChanged(); }, Qt::QueuedConnection);
+    }
+
+    TServer& owner_;
+    const TCommandTable& table_;
+    QTcpServer* server_ = nullptr;
+};
+
+TServer::TServer(const TCommandTable& table, QObject* parent) : QObject(parent), core_(new TServerCore(*this, table))
+{
+    thread_.setObjectName("scpi server");
+    core_->moveToThread(&thread_);
+    thread_.start();
 }
 
 TServer::~TServer()
 {
     blockSignals(true);  // the window that listens may be half destroyed by now
-    Close();
+    TServerCore* core = core_;
+    QMetaObject::invokeMethod(
+        core, [core] { delete core; }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
 }
 
 bool TServer::Listen(const QString& address, std::uint16_t port)
@@ -25,14 +107,21 @@ bool TServer::Listen(const QString& address, std::uint16_t port)
     Close();
     error_.clear();
     QHostAddress host;
-    if (address.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+    if (address.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         host = QHostAddress::LocalHost;
-    }
-    if (host.isNull() && !host.setAddress(address)) {
+    if (host.isNull() && !host.setAddress(address))
         error_ = QStringLiteral("\"%1\" is no IP address").arg(address);
-    }
-    if (error_.isEmpty() && !server_->listen(host, port)) {
-        error_ = server_->errorString();
+    if (error_.isEmpty()) {
+        TServerCore* core = core_;
+        QMetaObject::invokeMethod(
+            core,
+            [this, core, host, port] {
+                error_ = core->Listen(host, port);
+                listening_ = core->IsListening();
+                port_ = core->Port();
+                address_ = core->Address();
+            },
+            Qt::BlockingQueuedConnection);
     }
     emit StateChanged();
     return error_.isEmpty();
@@ -40,48 +129,13 @@ bool TServer::Listen(const QString& address, std::uint16_t port)
 
 void TServer::Close()
 {
-    server_->close();
-    // Sessions still running a posted command end once it has run; their
-    // sockets close now.
-    for (TSession* session : findChildren<TSession*>(Qt::FindDirectChildrenOnly))
-        session->Close();
+    TServerCore* core = core_;
+    QMetaObject::invokeMethod(
+        core, [core] { core->Close(); }, Qt::BlockingQueuedConnection);
+    listening_ = false;
+    port_ = 0;
+    address_.clear();
     emit StateChanged();
-}
-
-bool TServer::IsListening() const
-{
-    return server_->isListening();
-}
-
-std::uint16_t TServer::Port() const
-{
-    return server_->serverPort();
-}
-
-QString TServer::Address() const
-{
-    return server_->serverAddress().toString();
-}
-
-void TServer::Accept()
-{
-    while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        if (clients_ >= MaxClients) {
-            socket->write("-100,\"Command error;too many clients\"\n");
-            socket->disconnectFromHost();
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            continue;
-        }
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        auto* session = new TSession(socket, table_, this);
-        ++clients_;
-        connect(session, &TSession::Finished, this, [this, session] {
-            --clients_;
-            session->deleteLater();
-            emit StateChanged();
-        });
-        emit StateChanged();
-    }
 }
 
 } // namespace scpi

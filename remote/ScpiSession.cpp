@@ -1,14 +1,44 @@
 #include "remote/ScpiSession.h"
 
-#include <QScopeGuard>
 #include <QTcpSocket>
 
 #include <exception>
 #include <utility>
 
+#include "remote/ScpiServer.h"
+
 namespace scpi {
 
 namespace {
+
+// The standard event status register's bits.
+constexpr std::uint8_t EsrOperationComplete = 1u << 0;
+constexpr std::uint8_t EsrQueryError = 1u << 2;
+constexpr std::uint8_t EsrDeviceError = 1u << 3;
+constexpr std::uint8_t EsrExecutionError = 1u << 4;
+constexpr std::uint8_t EsrCommandError = 1u << 5;
+
+// The status byte's bits.
+constexpr std::uint8_t StbErrorQueue = 1u << 2;
+constexpr std::uint8_t StbQuestionable = 1u << 3;
+constexpr std::uint8_t StbMessageAvailable = 1u << 4;
+constexpr std::uint8_t StbEventStatus = 1u << 5;
+constexpr std::uint8_t StbRequestService = 1u << 6;
+constexpr std::uint8_t StbOperation = 1u << 7;
+
+// The event status bit that an error sets, by the class of its code.
+std::uint8_t EsrBitOf(int code)
+{
+    if (code <= -100 && code > -200)
+        return EsrCommandError;
+    if (code <= -200 && code > -300)
+        return EsrExecutionError;
+    if (code <= -300 && code > -400)
+        return EsrDeviceError;
+    if (code <= -400 && code > -500)
+        return EsrQueryError;
+    return 0;
+}
 
 // Printable ASCII and the tab; a CR is taken off the line end before this.
 bool IsText(const std::string& line)
@@ -21,14 +51,66 @@ bool IsText(const std::string& line)
     return true;
 }
 
+// The header without its last node: where the next header of the line is looked up first.
+std::string PathOf(const std::string& header)
+{
+    const std::size_t colon = header.rfind(':');
+    return colon == std::string::npos ? std::string() : header.substr(0, colon);
+}
+
+std::string Text(std::uint64_t number)
+{
+    return std::to_string(number);
+}
+
+// A range names the command it belongs to: "FREQ 0 ... 99999999 Hz".
+std::string DetailOf(const EScpiError& error, const std::string& header)
+{
+    const bool range = error.Code() == DataOutOfRange && !error.Detail().empty();
+    return range ? header + " " + error.Detail() : error.Detail();
+}
+
 } // namespace
 
-TSession::TSession(QTcpSocket* socket, const TCommandTable& table, QObject* parent)
-    : QObject(parent), socket_(socket), table_(table)
+void TMailbox::Send(std::function<void(TSession&)> call)
 {
+    const std::lock_guard guard(lock_);
+    if (TSession* session = session_)
+        QMetaObject::invokeMethod(
+            session, [session, call = std::move(call)] { call(*session); }, Qt::QueuedConnection);
+}
+
+void TMailbox::Close()
+{
+    const std::lock_guard guard(lock_);
+    session_ = nullptr;
+}
+
+std::uint16_t TStatusRegister::Events(const TConditionBits& bits) const
+{
+    std::uint16_t events = 0;
+    for (unsigned bit = 0; bit < Seen.size(); ++bit)
+        if (bits.Rises[bit] > Seen[bit])
+            events |= static_cast<std::uint16_t>(1u << bit);
+    return events;
+}
+
+TSession::TSession(QTcpSocket* socket, const TCommandTable& table, const TStateBoard& board, QObject* parent)
+    : QObject(parent), socket_(socket), table_(table), board_(board), mailbox_(std::make_shared<TMailbox>(this))
+{
+    own_ = SessionCommands();
+    // Events from before the client came are none of its business.
+    const std::shared_ptr<const TPanelState> state = board_.Current();
+    operation_.Seen = state->Operation.Rises;
+    questionable_.Seen = state->Questionable.Rises;
     socket->setParent(this);
     connect(socket, &QTcpSocket::readyRead, this, &TSession::ReadLines);
     connect(socket, &QTcpSocket::disconnected, this, &TSession::Disconnected);
+}
+
+TSession::~TSession()
+{
+    mailbox_->Close();
 }
 
 void TSession::Close()
@@ -70,7 +152,7 @@ void TSession::ReadLines()
             break;
         if (discarding_) {
             discarding_ = false;
-            steps_.push_back({{}, TooMuchData, "line longer than 65536 bytes", false});
+            steps_.push_back({{}, TooMuchData, "line longer than " + std::to_string(MaxLine) + " bytes", false});
             steps_.push_back({{}, NoError, {}, true});
         } else {
             std::string line;
@@ -102,113 +184,285 @@ void TSession::TakeLine(const std::string& text)
 
 void TSession::Pump()
 {
-    while (!waiting_ && !steps_.empty()) {
+    while (waitingFor_ == 0 && !steps_.empty()) {
         TStep step = std::move(steps_.front());
         steps_.pop_front();
         if (step.EndOfLine) {
             SendReply();
+            path_.clear(); // every message starts at the root
             continue;
         }
         if (step.Error != NoError) {
             PushError(step.Error, step.Detail);
             continue;
         }
-        const TCommand* command = table_.Find(step.Command.Header);
-        const bool posted = command && !step.Command.Query && command->Set && table_.Post;
-        if (!posted) {
-            Run(step);
-            continue;
-        }
-        waiting_ = true;
-        table_.Post([self = QPointer<TSession>(this), step] {
-            if (!self)
-                return;
-            bool resumed = false;
-            // From the event loop: the action is still running then.
-            const auto resumeLater = [self, &resumed] {
-                if (std::exchange(resumed, true))
-                    return;
-                QMetaObject::invokeMethod(self, [self] { if (self) self->Resume(); }, Qt::QueuedConnection);
-            };
-            self->Run(step, resumeLater);
-            if (!self)
-                return;
-            if (!std::exchange(resumed, true))
-                self->Resume();
+        try {
+            const TCommand* command = Resolve(step.Command);
+            const bool own = command >= own_.data() && command < own_.data() + own_.size();
+            const bool query = step.Command.Query;
+            if (!own && (query ? command->QueryOnWindow : static_cast<bool>(command->Set)))
+                Post(*command, step.Command);
             else
-                self->Pump();  // it may have finished meanwhile
-        });
-        return;
+                Run(*command, step.Command);
+        } catch (const EScpiError& error) {
+            PushError(error.Code(), error.Detail());
+        }
     }
-    if (closed_ && !waiting_ && running_ == 0 && steps_.empty() && !finished_) {
+    if (closed_ && waitingFor_ == 0 && outstanding_ == 0 && steps_.empty() && !finished_) {
         finished_ = true;
         emit Finished();
     }
 }
 
-void TSession::Resume()
+// After ';' a header is looked up below the previous command's path first,
+// then from the root; a leading ':' starts at the root, and common commands
+// leave the path as it is.
+const TCommand* TSession::Resolve(const TCommandText& text)
 {
-    waiting_ = false;
-    Pump();
+    const std::string& header = text.Header;
+    const bool common = !header.empty() && header.front() == '*';
+    std::vector<std::string> candidates;
+    if (!common && !text.Rooted && !path_.empty())
+        candidates.push_back(path_ + ":" + header);
+    candidates.push_back(header);
+    for (const std::string& candidate : candidates) {
+        const TCommand* command = FindCommand(own_, candidate);
+        if (!command)
+            command = FindCommand(table_.Commands, candidate);
+        if (command) {
+            if (!common)
+                path_ = PathOf(candidate);
+            return command;
+        }
+    }
+    for (const std::string& candidate : candidates)
+        if (FindCommand(own_, candidate, true) || FindCommand(table_.Commands, candidate, true))
+            throw EScpiError(HeaderSuffixOutOfRange, header);
+    throw EScpiError(UndefinedHeader, header + (text.Query ? "?" : ""));
 }
 
-void TSession::Run(const TStep& step, std::function<void()> resume)
+void TSession::Run(const TCommand& command, const TCommandText& text)
 {
-    const bool query = step.Command.Query;
-    TCall call{step.Command.Params, {}, std::move(resume)};
-    ++running_;
-    const auto leave = qScopeGuard([this] { --running_; });
+    const std::shared_ptr<const TPanelState> state = board_.Current();
+    TCall call{text.Params, {}, {}, state.get()};
+    const auto& action = text.Query ? command.Query : command.Set;
     try {
-        if (!RunSessionCommand(step.Command.Header, query, call)) {
-            const TCommand* command = table_.Find(step.Command.Header);
-            const auto* action = command ? (query ? &command->Query : &command->Set) : nullptr;
-            if (action == nullptr || !*action)
-                throw EScpiError(UndefinedHeader, step.Command.Header + (query ? "?" : ""));
-            (*action)(call);
-        }
-        if (query)
+        if (!action)
+            throw EScpiError(UndefinedHeader, text.Header + (text.Query ? "?" : ""));
+        action(call);
+        if (text.Query && !call.Deferred)
             replies_.push_back(call.Reply);
     } catch (const EScpiError& error) {
-        // A range names the command it belongs to: "FREQ 0 ... 99999999 Hz".
-        const bool range = error.Code() == DataOutOfRange && !error.Detail().empty();
-        PushError(error.Code(), range ? step.Command.Header + " " + error.Detail() : error.Detail());
+        PushError(error.Code(), DetailOf(error, text.Header));
     } catch (const std::exception& error) {
         PushError(DeviceSpecificError, error.what());
     }
 }
 
-// The commands of the client itself: its error queue and the order of its
-// commands. False when the header is none of them.
-bool TSession::RunSessionCommand(const std::string& header, bool query, TCall& call)
+void TSession::Post(const TCommand& command, const TCommandText& text)
 {
-    if (!query && HeaderMatches("*CLS", header)) {
-        call.NoParams();
-        errors_.clear();
-    } else if (!query && HeaderMatches("*WAI", header)) {
-        // Every earlier command of this client has run: commands run in order.
-        call.NoParams();
-    } else if (query && HeaderMatches("*OPC", header)) {
-        call.NoParams();
-        call.Reply = "1";
-    } else if (query && HeaderMatches("SYSTem:ERRor:[NEXT]", header)) {
-        call.NoParams();
-        if (errors_.empty()) {
-            call.Reply = "0,\"No error\"";
-        } else {
-            call.Reply = errors_.front().ReplyText();
-            errors_.pop_front();
+    const std::uint64_t id = ++lastPost_;
+    waitingFor_ = id;
+    ++outstanding_;
+    table_.Post([table = &table_, command = &command, params = text.Params, header = text.Header, query = text.Query,
+                 mailbox = mailbox_, id] {
+        TCall call{params, {}, {}, nullptr};
+        bool continued = false;
+        // From the event loop: the action (a RUN) is running by then.
+        call.Continue = [table, mailbox, id, &continued] {
+            if (std::exchange(continued, true))
+                return;
+            table->Later([table, mailbox, id] {
+                table->Publish();
+                mailbox->Send([id](TSession& session) { session.Resume(id); });
+            });
+        };
+        TOutcome outcome;
+        outcome.Query = query;
+        try {
+            (query ? command->Query : command->Set)(call);
+            outcome.Reply = call.Reply;
+        } catch (const EScpiError& error) {
+            outcome.Error = error.Code();
+            outcome.Detail = DetailOf(error, header);
+        } catch (const std::exception& error) {
+            outcome.Error = DeviceSpecificError;
+            outcome.Detail = error.what();
         }
-    } else if (query && HeaderMatches("SYSTem:ERRor:COUNt", header)) {
-        call.NoParams();
-        call.Reply = std::to_string(errors_.size());
-    } else {
-        return false;
-    }
-    return true;
+        table->Publish();
+        mailbox->Send([id, outcome](TSession& session) { session.Completed(id, outcome); });
+    });
+}
+
+void TSession::PostSync(bool wait, std::function<void(TSession&)> done)
+{
+    const std::uint64_t id = ++lastPost_;
+    if (wait)
+        waitingFor_ = id;
+    ++outstanding_;
+    table_.Post([table = &table_, mailbox = mailbox_, id, done = std::move(done)] {
+        table->Sync([table, mailbox, id, done] {
+            table->Publish();
+            mailbox->Send([id, done](TSession& session) {
+                if (done)
+                    done(session);
+                session.Completed(id, {});
+            });
+        });
+    });
+}
+
+void TSession::Completed(std::uint64_t id, const TOutcome& outcome)
+{
+    --outstanding_;
+    if (outcome.Error != NoError)
+        PushError(outcome.Error, outcome.Detail);
+    else if (outcome.Query)
+        replies_.push_back(outcome.Reply);
+    Resume(id);
+}
+
+void TSession::Resume(std::uint64_t id)
+{
+    if (waitingFor_ == id)
+        waitingFor_ = 0;
+    Pump();
+}
+
+std::vector<TCommand> TSession::SessionCommands()
+{
+    const auto byteRegister = [this](const char* pattern, std::uint8_t TSession::*field) {
+        return TCommand{pattern,
+                        [this, field](TCall& call) {
+                            this->*field = static_cast<std::uint8_t>(IntegerParam(call.Param(), 0, 255));
+                        },
+                        [this, field](TCall& call) {
+                            call.NoParams();
+                            call.Reply = Text(this->*field);
+                        }};
+    };
+    // STATus:<name>[:EVENt]?, :CONDition? and :ENABle[?].
+    const auto statusRegister = [this](const std::string& name, TStatusRegister TSession::*reg,
+                                       TConditionBits TPanelState::*bits) {
+        return std::vector<TCommand>{
+            {"STATus:" + name + ":[EVENt]",
+             {},
+             [this, reg, bits](TCall& call) {
+                 call.NoParams();
+                 const TConditionBits& condition = call.Panel().*bits;
+                 call.Reply = Text((this->*reg).Events(condition));
+                 (this->*reg).Seen = condition.Rises;
+             }},
+            {"STATus:" + name + ":CONDition",
+             {},
+             [bits](TCall& call) {
+                 call.NoParams();
+                 call.Reply = Text((call.Panel().*bits).Condition);
+             }},
+            {"STATus:" + name + ":ENABle",
+             [this, reg](TCall& call) {
+                 (this->*reg).Enable = static_cast<std::uint16_t>(IntegerParam(call.Param(), 0, 65535));
+             },
+             [this, reg](TCall& call) {
+                 call.NoParams();
+                 call.Reply = Text((this->*reg).Enable);
+             }},
+        };
+    };
+    std::vector<TCommand> commands = {
+        {"*CLS",
+         [this](TCall& call) {
+             call.NoParams();
+             errors_.clear();
+             esr_ = 0;
+             operation_.Seen = call.Panel().Operation.Rises;
+             questionable_.Seen = call.Panel().Questionable.Rises;
+         },
+         {}},
+        byteRegister("*ESE", &TSession::ese_),
+        byteRegister("*SRE", &TSession::sre_),
+        {"*ESR",
+         {},
+         [this](TCall& call) {
+             call.NoParams();
+             call.Reply = Text(std::exchange(esr_, 0));
+         }},
+        {"*STB",
+         {},
+         [this](TCall& call) {
+             call.NoParams();
+             call.Reply = Text(StatusByte());
+         }},
+        // Complete once the frames of every earlier command have left the port.
+        {"*OPC",
+         [this](TCall& call) {
+             call.NoParams();
+             PostSync(false, [](TSession& session) { session.esr_ |= EsrOperationComplete; });
+         },
+         [this](TCall& call) {
+             call.NoParams();
+             call.Deferred = true;
+             PostSync(true, [](TSession& session) { session.replies_.push_back("1"); });
+         }},
+        {"*WAI",
+         [this](TCall& call) {
+             call.NoParams();
+             PostSync(true, {});
+         },
+         {}},
+        {"SYSTem:ERRor:[NEXT]",
+         {},
+         [this](TCall& call) {
+             call.NoParams();
+             if (errors_.empty()) {
+                 call.Reply = "0,\"No error\"";
+             } else {
+                 call.Reply = errors_.front().ReplyText();
+                 errors_.pop_front();
+             }
+         }},
+        {"SYSTem:ERRor:COUNt",
+         {},
+         [this](TCall& call) {
+             call.NoParams();
+             call.Reply = Text(errors_.size());
+         }},
+        {"STATus:PRESet",
+         [this](TCall& call) {
+             call.NoParams();
+             operation_.Enable = 0;
+             questionable_.Enable = 0;
+         },
+         {}},
+    };
+    for (auto rows : {statusRegister("OPERation", &TSession::operation_, &TPanelState::Operation),
+                      statusRegister("QUEStionable", &TSession::questionable_, &TPanelState::Questionable)})
+        commands.insert(commands.end(), rows.begin(), rows.end());
+    return commands;
+}
+
+std::uint8_t TSession::StatusByte() const
+{
+    const std::shared_ptr<const TPanelState> state = board_.Current();
+    std::uint8_t status = 0;
+    if (!errors_.empty())
+        status |= StbErrorQueue;
+    if ((questionable_.Events(state->Questionable) & questionable_.Enable) != 0)
+        status |= StbQuestionable;
+    if (!replies_.empty())
+        status |= StbMessageAvailable;
+    if ((esr_ & ese_) != 0)
+        status |= StbEventStatus;
+    if ((operation_.Events(state->Operation) & operation_.Enable) != 0)
+        status |= StbOperation;
+    if ((status & sre_ & ~StbRequestService) != 0)
+        status |= StbRequestService;
+    return status;
 }
 
 void TSession::PushError(int code, const std::string& detail)
 {
+    esr_ |= EsrBitOf(code);
     if (errors_.size() >= ErrorQueueSize)
         return;  // the last entry already says the queue overflowed
     if (errors_.size() == ErrorQueueSize - 1)
@@ -229,8 +483,11 @@ void TSession::SendReply()
     if (!socket_ || closed_)
         return;
     socket_->write(line.data(), static_cast<qint64>(line.size()));
-    if (socket_->bytesToWrite() > MaxUnreadReplies)
+    if (socket_->bytesToWrite() > MaxUnreadReplies) {
         Close();  // it would make the panel hold its replies without end
+        return;
+    }
+    socket_->flush(); // the reply leaves now, not at a later turn of the loop
 }
 
 } // namespace scpi

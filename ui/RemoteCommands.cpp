@@ -8,6 +8,8 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <bit>
+#include <memory>
 #include <string>
 
 #include "logic/uAd9854Df.h"
@@ -42,12 +44,6 @@ void SelectSweepKind(TfrmAD9854& w, uSweep::TSweepKind kind)
     w.cbSweepKind->setCurrentIndex(w.cbSweepKind->findData(kind));
 }
 
-// Linear or log: the kind of SWEep mode, also while LIST is chosen.
-uSweep::TSweepKind SweepSpacing(uSweep::TSweepKind spacing)
-{
-    return uSweep::SweepSettings.Kind == uSweep::skList ? spacing : uSweep::SweepSettings.Kind;
-}
-
 // The points of a list command, frequencies still to be read; -223 beyond
 // the list's limit.
 std::vector<uSweep::TSweepPoint> ListPoints(const TCall& call)
@@ -64,7 +60,16 @@ std::function<void(TCall&)> ValueQuery(std::int32_t kind)
 {
     return [kind](TCall& call) {
         call.NoParams();
-        call.Reply = Text(uFnc::GeneratorValues[kind]);
+        call.Reply = Text(call.Panel().Values[kind]);
+    };
+}
+
+// A query of one of the panel's switches.
+std::function<void(TCall&)> SwitchQuery(bool scpi::TPanelState::*field)
+{
+    return [field](TCall& call) {
+        call.NoParams();
+        call.Reply = OnOff(call.Panel().*field);
     };
 }
 
@@ -87,13 +92,10 @@ TCommand AmplitudeValue(TfrmAD9854& w, const char* pattern, std::int32_t kind)
 }
 
 // A check box set as a click would; its handler runs when the state changes.
-TCommand CheckBox(TfrmAD9854& w, const char* pattern, QCheckBox* TfrmAD9854::*box)
+TCommand CheckBox(TfrmAD9854& w, const char* pattern, QCheckBox* TfrmAD9854::*box, bool scpi::TPanelState::*field)
 {
     return {pattern, [&w, box](TCall& call) { (w.*box)->setChecked(scpi::BooleanParam(call.Param())); },
-            [&w, box](TCall& call) {
-                call.NoParams();
-                call.Reply = OnOff((w.*box)->isChecked());
-            }};
+            SwitchQuery(field)};
 }
 
 // One button of the direct register panel: the number goes into the panel's
@@ -111,21 +113,30 @@ TCommand DirectWrite(TfrmAD9854& w, const TRegisterButton& row)
             {}};
 }
 
-std::string ListFrequencies()
+std::string ListFrequencies(const scpi::TPanelState& state)
 {
     std::string reply;
-    for (const uSweep::TSweepPoint& point : uSweep::SweepSettings.List)
+    for (const uSweep::TSweepPoint& point : *state.List)
         reply += (reply.empty() ? "" : ",") + Text(point.Frequency);
     return reply;
 }
 
-std::string ListDwells()
+std::string ListDwells(const scpi::TPanelState& state)
 {
     std::string reply;
-    for (const uSweep::TSweepPoint& point : uSweep::SweepSettings.List)
-        reply += (reply.empty() ? "" : ",")
-            + scpi::SecondsText(point.DwellMs < 0 ? uFnc::GeneratorValues.StepSleep : point.DwellMs);
+    for (const uSweep::TSweepPoint& point : *state.List)
+        reply +=
+            (reply.empty() ? "" : ",") + scpi::SecondsText(point.DwellMs < 0 ? state.Values.StepSleep : point.DwellMs);
     return reply;
+}
+
+std::uint32_t ControlValue(const TfrmAD9854& w)
+{
+    std::uint32_t value = 0;
+    for (std::size_t bit = 0; bit < w.chb.size(); ++bit)
+        if (w.chb[bit]->isChecked())
+            value |= 1u << bit;
+    return value;
 }
 
 } // namespace
@@ -168,15 +179,12 @@ std::vector<TCommand> ValueCommands(const TContext& context)
         FrequencyValue(w, "[SOURce]:FREQuency:STOP", uFnc::vkFreqStop),
         AmplitudeValue(w, "[SOURce]:AMPLitude:I", uFnc::vkAmplI),
         AmplitudeValue(w, "[SOURce]:AMPLitude:Q", uFnc::vkAmplQ),
-        CheckBox(w, "[SOURce]:AMPLitude:STATe", &TfrmAD9854::chkAMP),
+        CheckBox(w, "[SOURce]:AMPLitude:STATe", &TfrmAD9854::chkAMP, &scpi::TPanelState::AmplitudeOn),
         {"[SOURce]:QUADrature:[STATe]",
          [&w](TCall& call) {
              (scpi::BooleanParam(call.Param()) ? w.rbOutQuadreture : w.rbOutSimple)->setChecked(true);
          },
-         [&w](TCall& call) {
-             call.NoParams();
-             call.Reply = OnOff(w.rbOutQuadreture->isChecked());
-         }},
+         SwitchQuery(&scpi::TPanelState::Quadrature)},
     };
 }
 
@@ -193,7 +201,7 @@ std::vector<TCommand> SweepCommands(const TContext& context)
          },
          [](TCall& call) {
              call.NoParams();
-             call.Reply = scpi::SecondsText(uFnc::GeneratorValues.StepSleep);
+             call.Reply = scpi::SecondsText(call.Panel().Values.StepSleep);
          }},
         // CW is the single tone; SWEep the sweep with its spacing; LIST the
         // sweep over the list.
@@ -204,11 +212,10 @@ std::vector<TCommand> SweepCommands(const TContext& context)
                  SelectSweepKind(w, mode == 2 ? uSweep::skList : spacing);
              w.chkSweepMode->setChecked(mode > 0);
          },
-         [&w](TCall& call) {
+         [](TCall& call) {
              call.NoParams();
-             call.Reply = !w.chkSweepMode->isChecked()          ? "CW"
-                 : uSweep::SweepSettings.Kind == uSweep::skList ? "LIST"
-                                                                : "SWE";
+             const scpi::TPanelState& state = call.Panel();
+             call.Reply = !state.SweepMode ? "CW" : state.Kind == uSweep::skList ? "LIST" : "SWE";
          }},
         // The spacing of SWEep mode; while LIST is chosen it is kept for the next SWEep.
         {"[SOURce]:SWEep:SPACing",
@@ -218,9 +225,9 @@ std::vector<TCommand> SweepCommands(const TContext& context)
              if (uSweep::SweepSettings.Kind != uSweep::skList)
                  SelectSweepKind(w, spacing);
          },
-         [&spacing](TCall& call) {
+         [](TCall& call) {
              call.NoParams();
-             call.Reply = SweepSpacing(spacing) == uSweep::skLog ? "LOG" : "LIN";
+             call.Reply = call.Panel().Spacing == uSweep::skLog ? "LOG" : "LIN";
          }},
         {"[SOURce]:SWEep:POINts",
          [&w](TCall& call) {
@@ -229,7 +236,7 @@ std::vector<TCommand> SweepCommands(const TContext& context)
          },
          [](TCall& call) {
              call.NoParams();
-             call.Reply = Text(uSweep::SweepSettings.Points);
+             call.Reply = Text(call.Panel().Points);
          }},
         {"[SOURce]:SWEep:DIRection",
          [&w](TCall& call) {
@@ -240,7 +247,7 @@ std::vector<TCommand> SweepCommands(const TContext& context)
          [](TCall& call) {
              call.NoParams();
              static constexpr const char* Names[] = {"UP", "DOWN", "UPD"};
-             call.Reply = Names[uSweep::SweepSettings.Direction];
+             call.Reply = Names[call.Panel().Direction];
          }},
         // The list goes into the list editor as if typed there.
         {"[SOURce]:LIST:FREQuency",
@@ -257,7 +264,7 @@ std::vector<TCommand> SweepCommands(const TContext& context)
          },
          [](TCall& call) {
              call.NoParams();
-             call.Reply = ListFrequencies();
+             call.Reply = ListFrequencies(call.Panel());
          }},
         // One dwell for every point, or one per point.
         {"[SOURce]:LIST:DWELl",
@@ -274,7 +281,7 @@ std::vector<TCommand> SweepCommands(const TContext& context)
          },
          [](TCall& call) {
              call.NoParams();
-             call.Reply = ListDwells();
+             call.Reply = ListDwells(call.Panel());
          }},
     };
 }
@@ -302,12 +309,9 @@ std::vector<TCommand> OutputCommands(const TContext& context)
                                                  : reason);
              }
          },
-         [&w](TCall& call) {
-             call.NoParams();
-             call.Reply = OnOff(w.rbRun->isChecked());
-         }},
-        CheckBox(w, "OUTPut:RELay:[STATe]", &TfrmAD9854::chkReleOn2),
-        CheckBox(w, "OUTPut:RELay:AUTO", &TfrmAD9854::chkReleOn),
+         SwitchQuery(&scpi::TPanelState::Run)},
+        CheckBox(w, "OUTPut:RELay:[STATe]", &TfrmAD9854::chkReleOn2, &scpi::TPanelState::Relay),
+        CheckBox(w, "OUTPut:RELay:AUTO", &TfrmAD9854::chkReleOn, &scpi::TPanelState::RelayAuto),
     };
 }
 
@@ -334,18 +338,43 @@ std::vector<TCommand> RegisterCommands(const TContext& context)
                  w.chb[bit]->setChecked(((value >> bit) & 1u) != 0);
              w.vtnControlClick();
          },
-         [&w](TCall& call) {
+         [](TCall& call) {
              call.NoParams();
-             std::uint32_t value = 0;
-             for (std::size_t bit = 0; bit < w.chb.size(); ++bit)
-                 if (w.chb[bit]->isChecked())
-                     value |= 1u << bit;
-             call.Reply = Text(value);
+             call.Reply = Text(call.Panel().Control);
          }},
     };
     for (const TRegisterButton& row : RegisterButtons())
         commands.push_back(DirectWrite(w, row));
     return commands;
+}
+
+void UpdateState(const TContext& context, scpi::TPanelState& state)
+{
+    const TfrmAD9854& w = context.Window;
+    const uSweep::TSweepSettings& sweep = uSweep::SweepSettings;
+    state.Values = uFnc::GeneratorValues;
+    state.Kind = sweep.Kind;
+    state.Spacing = sweep.Kind == uSweep::skList ? context.Spacing : sweep.Kind;
+    state.Points = sweep.Points;
+    state.Direction = sweep.Direction;
+    if (!state.List || *state.List != sweep.List)
+        state.List = std::make_shared<const std::vector<uSweep::TSweepPoint>>(sweep.List);
+    state.SweepMode = w.chkSweepMode->isChecked();
+    state.Run = w.rbRun->isChecked();
+    state.AmplitudeOn = w.chkAMP->isChecked();
+    state.Quadrature = w.rbOutQuadreture->isChecked();
+    state.Relay = w.chkReleOn2->isChecked();
+    state.RelayAuto = w.chkReleOn->isChecked();
+    state.Control = ControlValue(w);
+    const bool outputOn = w.LoopRunning() && state.Run;
+    state.Operation.Update(static_cast<std::uint16_t>((uSweep::Progress.Running ? scpi::OperationSweeping : 0)
+                                                      | (outputOn ? scpi::OperationOutputOn : 0)));
+    // Every frame lost is an event, also when the next one goes through again.
+    const uFnc::TTransportStatus& transport = uFnc::TransportStatus;
+    state.Questionable.Update(transport.LastError != TPortError::None ? scpi::QuestionablePort : 0);
+    const auto portBit = static_cast<unsigned>(std::countr_zero(scpi::QuestionablePort));
+    state.Questionable.Rises[portBit] =
+        std::max(state.Questionable.Rises[portBit], transport.FramesDropped + transport.WriteStalls);
 }
 
 std::vector<TCommand> AllCommands(const TContext& context)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "logic/uSweep.h"
+#include "remote/PanelState.h"
 #include "remote/Scpi.h"
 
 class TfrmAD9854;
@@ -28,5 +29,9 @@ std::vector<scpi::TCommand> RegisterCommands(const TContext& context);
 
 // Every group, in the order above.
 std::vector<scpi::TCommand> AllCommands(const TContext& context);
+
+// Brings the state the queries read up to date with the window; the status
+// conditions count the bits that rose since the last update.
+void UpdateState(const TContext& context, scpi::TPanelState& state);
 
 } // namespace remotecommands

@@ -2,20 +2,37 @@
 
 #include <exception>
 
+#include <QPointer>
+
 #include "logic/uRemoteCfg.h"
 #include "platform/MessageLoop.h"
 #include "ui/RemoteCommands.h"
 #include "ui/fAD9854.h"
+
+namespace {
+
+constexpr int PublishPeriodMs = 50;
+
+} // namespace
 
 TRemoteControl::TRemoteControl(TfrmAD9854& window)
     : QObject(&window), window_(window), server_(table_, this)
 {
     BuildCommands();
     connect(&server_, &scpi::TServer::StateChanged, this, &TRemoteControl::StateChanged);
+    connect(&publishTimer_, &QTimer::timeout, this, &TRemoteControl::Publish);
+    publishTimer_.start(PublishPeriodMs);
+}
+
+void TRemoteControl::Publish()
+{
+    remotecommands::UpdateState({window_, spacing_}, state_);
+    server_.Publish(std::make_shared<const scpi::TPanelState>(state_));
 }
 
 void TRemoteControl::Start()
 {
+    Publish();
     const uRemoteCfg::TRemoteSettings settings = uRemoteCfg::ReadRemoteSettings();
     enabled_ = settings.Enabled;
     address_ = QString::fromStdString(settings.Address);
@@ -82,6 +99,34 @@ void TRemoteControl::BuildCommands()
 {
     if (uSweep::SweepSettings.Kind != uSweep::skList)
         spacing_ = uSweep::SweepSettings.Kind;
-    table_.Post = [](std::function<void()> action) { platform::PostAsInput(std::move(action)); };
+    // Called on the server's thread; the action runs here only while this object lives.
+    table_.Post = [this](std::function<void()> action) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, action = std::move(action)]() mutable {
+                platform::PostAsInput([self = QPointer<TRemoteControl>(this), action = std::move(action)] {
+                    if (self)
+                        action();
+                });
+            },
+            Qt::QueuedConnection);
+    };
+    table_.Later = [this](std::function<void()> action) {
+        QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
+    };
+    table_.Publish = [this] { Publish(); };
+    // Idle, the handlers have written their frames (each written and the
+    // port closed, which drains it); a running loop writes them in its pass
+    // before it next hands on input.
+    table_.Sync = [this](std::function<void()> done) {
+        if (!window_.LoopRunning()) {
+            done();
+            return;
+        }
+        platform::AtNextHandOn([self = QPointer<TRemoteControl>(this), done = std::move(done)] {
+            if (self)
+                done();
+        });
+    };
     table_.Commands = remotecommands::AllCommands({window_, spacing_});
 }

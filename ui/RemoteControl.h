@@ -1,10 +1,16 @@
 #pragma once
 // The panel as a SCPI instrument: the command table (RemoteCommands.h) bound to
-// the window, and the socket server with its settings.
+// the window, and the socket server with its settings. The server answers
+// queries on its own thread from the state published here; commands that
+// change state come back to this thread as input, so their frames are those
+// of a click.
 #include <QObject>
 #include <QString>
 
+#include <QTimer>
+
 #include "logic/uSweep.h"
+#include "remote/PanelState.h"
 #include "remote/Scpi.h"
 #include "remote/ScpiServer.h"
 
@@ -27,6 +33,9 @@ public:
     // Set while listening on an address other machines reach.
     QString WarningText() const;
 
+    // Hands the server the state its queries read.
+    void Publish();
+
 signals:
     void StateChanged();
 
@@ -35,6 +44,9 @@ private:
 
     TfrmAD9854& window_;
     scpi::TCommandTable table_;
+    scpi::TPanelState state_;
+    // Changes made by hand reach the queries within one period.
+    QTimer publishTimer_;
     scpi::TServer server_;
     bool enabled_ = false;
     QString address_;

@@ -182,6 +182,8 @@ public:
     void chkRemoteClick();
     void btnRemoteApplyClick();
     TRemoteControl* Remote() const { return remote_; }
+    // An output loop runs inside a RUN or STOP handler.
+    bool LoopRunning() const { return loopDepth_ > 0; }
     // ---- At the bench: keyboard, Go to, presets, history -------------------
     // The panel's keys (listed by KeyList); false for a key that is not one.
     bool BenchKeyPress(QObject* target, const QKeyEvent& key);

@@ -22,7 +22,7 @@ TEST_F(RemoteTest, LongLinesAndBinaryBytesAreRefusedAndTheConnectionGoesOn)
         std::string bytes;
         const char* error;
     } cases[] = {
-        {"FREQ " + std::string(70000, '1') + "\n", "-223,\"Too much data;line longer than 65536 bytes\""},
+        {"FREQ " + std::string(1100000, '1') + "\n", "-223,\"Too much data;line longer than 1048576 bytes\""},
         {"FREQ 5\x01\x02\n", "-100,\"Command error;bytes that are no text\""},
         {std::string("FREQ \xff\xfe 5\n"), "-100,\"Command error;bytes that are no text\""},
         {std::string("\0\0\0\n", 4), "-100,\"Command error;bytes that are no text\""},
@@ -33,7 +33,7 @@ TEST_F(RemoteTest, LongLinesAndBinaryBytesAreRefusedAndTheConnectionGoesOn)
         EXPECT_EQ(client->Ask("FREQ?"), "500000");  // as the settings file's default left it
     }
     // A line just within the limit is taken; CR LF is accepted.
-    client->SendRaw("FREQ 1000" + std::string(65000, ' ') + "\r\n");
+    client->SendRaw("FREQ 1000" + std::string(1000000, ' ') + "\r\n");
     EXPECT_EQ(client->Ask("FREQ?\r"), "1000");
     EXPECT_TRUE(client->Errors().empty());
 }

@@ -13,14 +13,16 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "RemoteFixture.h"
-#include "tests/support/SharedState.h"
-#include "platform/MessageLoop.h"
 #include "logic/uAD9854.h"
 #include "logic/uFnc.h"
+#include "logic/uFrameText.h"
 #include "logic/uSweep.h"
+#include "platform/MessageLoop.h"
+#include "tests/support/SharedState.h"
 #include "ui/RemoteControl.h"
 
 TEST_F(RemoteTest, ValuesAreStoredShownAndAnsweredInBaseUnits)
@@ -301,4 +303,65 @@ TEST_F(RemoteTest, SweepKindsListAndDirectionFollowTheirCommands)
     const std::vector<std::string> errors = client->Errors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("-221,\"Settings conflict;", 0), 0u) << errors[0];
+}
+
+namespace {
+
+// The frequencies of the FTW1 frames among frames, in Hz.
+std::vector<long> WrittenFrequencies(const std::vector<uAD9854::CommandFrame>& frames)
+{
+    std::vector<long> hz;
+    for (const uAD9854::CommandFrame& frame : frames) {
+        const std::string meaning = uFrameText::FrameMeaning(frame);
+        if (meaning.rfind("FTW1", 0) == 0)
+            hz.push_back(std::lround(std::stod(meaning.substr(meaning.find("= ") + 2))));
+    }
+    return hz;
+}
+
+} // namespace
+
+// *OPC? answers once the loop has written the change: the board holds the new
+// frequency when the reply arrives, every time.
+TEST_F(RemoteTest, OpcAnswersOnlyAfterTheLoopHasWrittenTheChange)
+{
+    Start();
+    uFnc::GeneratorValues = {125000, 100, 200, 0, 0, 0};
+    std::vector<long> lastWritten;
+    RunClientScript([&] {
+        TClient client(port);
+        client.Send("OUTP ON");
+        client.Ask("*OPC?");
+        for (int n = 1; n <= 8; ++n) {
+            board.ReadAvailableFrames(0);
+            const long hz = 600000 + 1000 * n;
+            client.Ask("FREQ " + std::to_string(hz) + ";*OPC?");
+            const std::vector<long> written = WrittenFrequencies(board.ReadAvailableFrames(0));
+            lastWritten.push_back(written.empty() ? -1 : written.back());
+        }
+        client.Send("OUTP OFF");
+        client.Ask("*OPC?");
+    });
+    EXPECT_EQ(lastWritten, (std::vector<long>{601000, 602000, 603000, 604000, 605000, 606000, 607000, 608000}));
+}
+
+// Queries do not wait for a loop's wait: answered during a long dwell, before
+// the sweep's next step reaches the board.
+TEST_F(RemoteTest, QueriesAreAnsweredDuringALoopsWait)
+{
+    Start();
+    std::string reply;
+    std::vector<long> writtenBeforeReply;
+    RunClientScript([&] {
+        TClient client(port);
+        client.Ask("LIST:FREQ 1 kHz, 2 kHz;LIST:DWEL 4;FREQ:MODE LIST;*OPC?");
+        board.ReadAvailableFrames(0);
+        client.Send("OUTP ON");
+        reply = client.Ask("FREQ:MODE?;OUTP?;STAT:OPER:COND?");
+        writtenBeforeReply = WrittenFrequencies(board.ReadAvailableFrames(0));
+        client.Send("OUTP OFF");
+        client.Ask("*OPC?");
+    });
+    EXPECT_EQ(reply, "LIST;1;264"); // sweeping (bit 3) with the output on (bit 8)
+    EXPECT_EQ(writtenBeforeReply, std::vector<long>{1000});
 }
