@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "logic/uFnc.h"
@@ -118,6 +119,77 @@ gen.close()
 print(" ".join("%.1f" % t for t in times))
 )";
 
+// PyVISA's FREQ? while the output runs: argv[2] queries after OUTP ON, the
+// setup in argv[3]; the output is switched off again at the end.
+const char* const PyVisaRunningScript = R"(
+import sys, time, pyvisa
+rm = pyvisa.ResourceManager("@py")
+gen = rm.open_resource("TCPIP0::127.0.0.1::%s::SOCKET" % sys.argv[1],
+                       read_termination="\n", write_termination="\n", timeout=5000)
+gen.write(sys.argv[3])
+gen.write("OUTP ON")
+time.sleep(0.3)
+times = []
+for _ in range(int(sys.argv[2])):
+    start = time.perf_counter()
+    gen.query("FREQ?")
+    times.append((time.perf_counter() - start) * 1e6)
+gen.write("OUTP OFF")
+gen.query("*OPC?")
+gen.close()
+print(" ".join("%.1f" % t for t in times))
+)";
+
+// A minimal line server in Python, a process of its own: the yardstick for
+// the panel's idle round trip.
+const char* const PythonLineServer = R"(
+import socket, sys
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(("127.0.0.1", 0))
+server.listen(1)
+print(server.getsockname()[1], flush=True)
+conn, _ = server.accept()
+conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+lines = conn.makefile("rb")
+for line in lines:
+    conn.sendall(b"500000\n")
+)";
+
+// One Python client, alternating rounds between the panel (argv[1]) and the
+// line server (argv[2]); prints the two medians in microseconds.
+const char* const AlternatingClient = R"(
+import socket, statistics, sys, time
+def connect(port):
+    s = socket.create_connection(("127.0.0.1", int(port)))
+    s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    return s, s.makefile("rb")
+ends = [connect(sys.argv[1]), connect(sys.argv[2])]
+times = [[], []]
+for round in range(20):
+    for which, (sock, reader) in enumerate(ends):
+        for _ in range(100):
+            start = time.perf_counter()
+            sock.sendall(b"FREQ?\n")
+            reader.readline()
+            times[which].append((time.perf_counter() - start) * 1e6)
+print("%.1f %.1f" % (statistics.median(times[0]), statistics.median(times[1])))
+)";
+
+// Runs a Python script with arguments and reads the numbers it prints.
+std::vector<double> PythonNumbers(const char* script, const std::string& arguments)
+{
+    std::vector<double> numbers;
+    const std::string command = "/usr/bin/python3 -c '" + std::string(script) + "' " + arguments;
+    FILE* python = popen(command.c_str(), "r");
+    char number[32];
+    while (python && std::fscanf(python, "%31s", number) == 1)
+        numbers.push_back(std::atof(number));
+    if (python)
+        pclose(python);
+    return numbers;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -154,20 +226,46 @@ int main(int argc, char** argv)
     PrintFigures("FREQ? round trip, C++ client", roundTrips);
 
     std::vector<double> pyvisa;
-    Serve([&] {
-        const std::string command = "/usr/bin/python3 -c '" + std::string(PyVisaScript) + "' " +
-                                    std::to_string(port) + " " + std::to_string(Queries);
-        FILE* python = popen(command.c_str(), "r");
-        char number[32];
-        while (python && std::fscanf(python, "%31s", number) == 1)
-            pyvisa.push_back(std::atof(number));
-        if (python)
-            pclose(python);
-    });
+    Serve([&] { pyvisa = PythonNumbers(PyVisaScript, std::to_string(port) + " " + std::to_string(Queries)); });
     if (pyvisa.empty())
         std::printf("FREQ? round trip, PyVISA: python3 with pyvisa and pyvisa-py is not there\n");
     else
         PrintFigures("FREQ? round trip, PyVISA (pyvisa-py)", pyvisa);
+
+    // While a single tone and a sweep of 20 ms dwells run.
+    const std::pair<const char*, const char*> outputs[] = {
+        {"FREQ? PyVISA, single tone running", "FREQ 100 kHz;FREQ:MODE CW"},
+        {"FREQ? PyVISA, 20 ms sweep running",
+         "FREQ 1 kHz;FREQ:STOP 100 kHz;SWE:STEP 1 kHz;SWE:DWEL 20 ms;FREQ:MODE SWE"},
+    };
+    for (const auto& [label, setup] : outputs) {
+        std::vector<double> running;
+        Serve([&] {
+            running = PythonNumbers(PyVisaRunningScript,
+                                    std::to_string(port) + " " + std::to_string(Queries) + " \"" + setup + "\"");
+        });
+        if (!running.empty())
+            PrintFigures(label, running);
+    }
+
+    // Idle: a Python client against the panel and a Python line server, in
+    // alternating rounds of one run.
+    {
+        FILE* server = popen(("/usr/bin/python3 -c '" + std::string(PythonLineServer) + "'").c_str(), "r");
+        int serverPort = 0;
+        if (server && std::fscanf(server, "%d", &serverPort) == 1) {
+            std::vector<double> medians;
+            Serve([&] {
+                medians = PythonNumbers(AlternatingClient, std::to_string(port) + " " + std::to_string(serverPort));
+            });
+            if (medians.size() == 2)
+                std::printf("FREQ? idle, Python client: panel median %.3f ms, Python line server %.3f ms, "
+                            "ratio %.2f\n",
+                            medians[0] / 1000, medians[1] / 1000, medians[0] / medians[1]);
+        }
+        if (server)
+            pclose(server);
+    }
 
     std::vector<double> toFrame;
     Serve([&] {

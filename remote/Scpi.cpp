@@ -28,6 +28,7 @@ constexpr TErrorEntry ErrorTexts[] = {
     {TooMuchData, "Too much data"},
     {IllegalParameterValue, "Illegal parameter value"},
     {DeviceSpecificError, "Device-specific error"},
+    {SelfTestFailed, "Self-test failed"},
     {QueueOverflow, "Queue overflow"},
 };
 
@@ -360,6 +361,11 @@ bool BooleanParam(const std::string& text)
     if (upper == "OFF" || upper == "0")
         return false;
     throw EScpiError(IllegalParameterValue, "expected ON, OFF, 1 or 0: " + text);
+}
+
+bool ChoiceIs(const std::string& text, std::string_view mnemonic)
+{
+    return IsWord(text, mnemonic);
 }
 
 std::size_t ChoiceParam(const std::string& text, const std::vector<std::string_view>& mnemonics)

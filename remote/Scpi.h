@@ -28,6 +28,7 @@ enum TErrorCode : int {
     TooMuchData = -223,
     IllegalParameterValue = -224,
     DeviceSpecificError = -300,
+    SelfTestFailed = -330,
     QueueOverflow = -350,
 };
 const char* ErrorText(int code);
@@ -83,6 +84,8 @@ std::int32_t MillisecondsParam(const std::string& text, std::int32_t maxMs);
 std::int64_t IntegerParam(const std::string& text, std::int64_t min, std::int64_t max);
 // ON|OFF|1|0.
 bool BooleanParam(const std::string& text);
+// Whether the text is the mnemonic (long or short form).
+bool ChoiceIs(const std::string& text, std::string_view mnemonic);
 // One of the given mnemonics (long/short form); returns its index.
 std::size_t ChoiceParam(const std::string& text, const std::vector<std::string_view>& mnemonics);
 
@@ -100,6 +103,8 @@ struct TCall {
     const TPanelState* State = nullptr;
     // Set by a query whose reply comes later (it waits for the window).
     bool Deferred = false;
+    // An error a command reports beside its reply (*TST?).
+    std::optional<EScpiError> Error;
     const TPanelState& Panel() const;
     // The only parameter; raises -109 or -108 when there is not exactly one.
     const std::string& Param() const;

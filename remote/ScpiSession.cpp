@@ -244,12 +244,14 @@ const TCommand* TSession::Resolve(const TCommandText& text)
 void TSession::Run(const TCommand& command, const TCommandText& text)
 {
     const std::shared_ptr<const TPanelState> state = board_.Current();
-    TCall call{text.Params, {}, {}, state.get()};
+    TCall call{text.Params, {}, {}, state.get(), false, std::nullopt};
     const auto& action = text.Query ? command.Query : command.Set;
     try {
         if (!action)
             throw EScpiError(UndefinedHeader, text.Header + (text.Query ? "?" : ""));
         action(call);
+        if (call.Error)
+            PushError(call.Error->Code(), call.Error->Detail());
         if (text.Query && !call.Deferred)
             replies_.push_back(call.Reply);
     } catch (const EScpiError& error) {
@@ -266,7 +268,7 @@ void TSession::Post(const TCommand& command, const TCommandText& text)
     ++outstanding_;
     table_.Post([table = &table_, command = &command, params = text.Params, header = text.Header, query = text.Query,
                  mailbox = mailbox_, id] {
-        TCall call{params, {}, {}, nullptr};
+        TCall call{params, {}, {}, nullptr, false, std::nullopt};
         bool continued = false;
         // From the event loop: the action (a RUN) is running by then.
         call.Continue = [table, mailbox, id, &continued] {
@@ -282,6 +284,10 @@ void TSession::Post(const TCommand& command, const TCommandText& text)
         try {
             (query ? command->Query : command->Set)(call);
             outcome.Reply = call.Reply;
+            if (call.Error) {
+                outcome.Error = call.Error->Code();
+                outcome.Detail = call.Error->Detail();
+            }
         } catch (const EScpiError& error) {
             outcome.Error = error.Code();
             outcome.Detail = DetailOf(error, header);
@@ -317,7 +323,7 @@ void TSession::Completed(std::uint64_t id, const TOutcome& outcome)
     --outstanding_;
     if (outcome.Error != NoError)
         PushError(outcome.Error, outcome.Detail);
-    else if (outcome.Query)
+    if (outcome.Query && (outcome.Error == NoError || !outcome.Reply.empty()))
         replies_.push_back(outcome.Reply);
     Resume(id);
 }

@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   libgtest-dev
   python3 python3-pyvisa python3-pyvisa-py
+  # Remote clients nobody here wrote: PyMeasure's generator drivers, lxi.
+  python3-pymeasure lxi-tools
   fonts-dejavu-core
   scdoc
   # The held-input test and the 1366 x 768 check click and type for real on an

@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "logic/uAD9854.h"
 #include "logic/uAd9854Df.h"
 #include "logic/uFnc.h"
 #include "logic/uSweepList.h"
@@ -44,6 +47,12 @@ void SelectSweepKind(TfrmAD9854& w, uSweep::TSweepKind kind)
     w.cbSweepKind->setCurrentIndex(w.cbSweepKind->findData(kind));
 }
 
+// Linear or log: the kind of SWEep mode, also while LIST is chosen.
+uSweep::TSweepKind SweepSpacing(uSweep::TSweepKind spacing)
+{
+    return uSweep::SweepSettings.Kind == uSweep::skList ? spacing : uSweep::SweepSettings.Kind;
+}
+
 // The points of a list command, frequencies still to be read; -223 beyond
 // the list's limit.
 std::vector<uSweep::TSweepPoint> ListPoints(const TCall& call)
@@ -55,13 +64,55 @@ std::vector<uSweep::TSweepPoint> ListPoints(const TCall& call)
     return std::vector<uSweep::TSweepPoint>(call.Params.size());
 }
 
+// A numeric query: the value, or with MINimum, MAXimum or DEFault the limit
+// or the value of a fresh settings file.
+std::string NumberReply(const TCall& call, std::int64_t value, std::int64_t max, std::int64_t fresh)
+{
+    if (call.Params.empty())
+        return Text(value);
+    const std::size_t word = scpi::ChoiceParam(call.Param(), {"MINimum", "MAXimum", "DEFault"});
+    return Text(word == 0 ? 0 : word == 1 ? max : fresh);
+}
+
 // A generator value's query: the stored value.
 std::function<void(TCall&)> ValueQuery(std::int32_t kind)
 {
     return [kind](TCall& call) {
-        call.NoParams();
-        call.Reply = Text(call.Panel().Values[kind]);
+        call.Reply = NumberReply(call, call.Panel().Values[kind], uFnc::MaxValueOf(kind), FreshGeneratorValue(kind));
     };
+}
+
+// DEFault as a value: that of a fresh settings file.
+std::optional<std::int32_t> DefaultValue(const std::string& text, std::int32_t kind)
+{
+    if (scpi::ChoiceIs(text, "DEFault"))
+        return FreshGeneratorValue(kind);
+    return std::nullopt;
+}
+
+// The start and stop around a centre with a span; -222 where either leaves the range.
+void StoreCentreAndSpan(TfrmAD9854& w, std::int64_t centre, std::int64_t span)
+{
+    const std::int64_t start = centre - span / 2;
+    const std::int64_t stop = start + span;
+    if (start < 0 || stop > uFnc::MaxValueOf(uFnc::vkFreqStop))
+        throw scpi::OutOfRange("0", std::to_string(uFnc::MaxValueOf(uFnc::vkFreqStop)), "Hz");
+    w.StoreValue(uFnc::vkFreqStart, static_cast<std::int32_t>(start));
+    w.StoreValue(uFnc::vkFreqStop, static_cast<std::int32_t>(stop));
+}
+
+// A choice of one word that the board offers; any other is -221 with the reason.
+TCommand OnlyChoice(const char* pattern, const char* word, const char* reply, const char* reason)
+{
+    return {pattern,
+            [word, reason](TCall& call) {
+                if (!scpi::ChoiceIs(call.Param(), word))
+                    throw EScpiError(scpi::SettingsConflict, reason);
+            },
+            [reply](TCall& call) {
+                call.NoParams();
+                call.Reply = reply;
+            }};
 }
 
 // A query of one of the panel's switches.
@@ -77,7 +128,10 @@ std::function<void(TCall&)> SwitchQuery(bool scpi::TPanelState::*field)
 TCommand FrequencyValue(TfrmAD9854& w, const char* pattern, std::int32_t kind)
 {
     return {pattern,
-            [&w, kind](TCall& call) { w.StoreValue(kind, scpi::FrequencyParam(call.Param(), uFnc::MaxValueOf(kind))); },
+            [&w, kind](TCall& call) {
+                const std::optional<std::int32_t> fresh = DefaultValue(call.Param(), kind);
+                w.StoreValue(kind, fresh ? *fresh : scpi::FrequencyParam(call.Param(), uFnc::MaxValueOf(kind)));
+            },
             ValueQuery(kind)};
 }
 
@@ -85,8 +139,11 @@ TCommand AmplitudeValue(TfrmAD9854& w, const char* pattern, std::int32_t kind)
 {
     return {pattern,
             [&w, kind](TCall& call) {
-                w.StoreValue(kind,
-                             static_cast<std::int32_t>(scpi::IntegerParam(call.Param(), 0, uFnc::MaxValueOf(kind))));
+                const std::optional<std::int32_t> fresh = DefaultValue(call.Param(), kind);
+                w.StoreValue(
+                    kind,
+                    fresh ? *fresh
+                          : static_cast<std::int32_t>(scpi::IntegerParam(call.Param(), 0, uFnc::MaxValueOf(kind))));
             },
             ValueQuery(kind)};
 }
@@ -151,14 +208,49 @@ std::vector<TCommand> CommonCommands(const TContext& context)
              call.NoParams();
              call.Reply = std::string(IdentityPrefix) + AD9854_VERSION;
          }},
+        // The reset state: output off (the STOP of a click), the values of a
+        // fresh settings file, single tone, linear sweep upwards, no list.
         {"*RST",
-         [&w](TCall& call) {
+         [&w, &spacing = context.Spacing](TCall& call) {
              call.NoParams();
              w.rbStop->setChecked(true);
+             for (const uFnc::TValueKindInfo& info : uFnc::ValueKinds)
+                 w.StoreValue(info.Kind, FreshGeneratorValue(info.Kind));
+             w.chkSweepMode->setChecked(false);
+             spacing = uSweep::skLinear;
+             SelectSweepKind(w, uSweep::skLinear);
+             w.cbSweepDirection->setCurrentIndex(w.cbSweepDirection->findData(uSweep::sdUp));
+             w.edSweepPoints->setValue(uSweep::TSweepSettings{}.Points);
+             w.edSweepList->setPlainText({});
          },
          {}},
         // The memory slots of Ctrl+Shift+n / Ctrl+n; a failed store of the
         // presets file answers as every failed handler does (-300).
+        // The serial device opens and takes a frame: the control register
+        // again, as the register image holds it, which changes nothing.
+        {"*TST",
+         {},
+         [](TCall& call) {
+             call.NoParams();
+             const uFnc::TTransportStatus before = uFnc::TransportStatus;
+             std::string reason;
+             try {
+                 uAD9854::WriteRegister(uAd9854Df::cmdControl);
+             } catch (const std::exception& error) {
+                 reason = error.what();
+             }
+             const uFnc::TTransportStatus& after = uFnc::TransportStatus;
+             if (reason.empty() && after.FramesSent > before.FramesSent)
+                 call.Reply = "0";
+             else {
+                 call.Reply = "1";
+                 if (reason.empty())
+                     reason = after.Device + ": "
+                         + (after.LastErrno != 0 ? std::strerror(after.LastErrno) : "the frame was not taken");
+                 call.Error = EScpiError(scpi::SelfTestFailed, reason);
+             }
+         },
+         true},
         {"*SAV", [&w](TCall& call) { w.StoreSlot(static_cast<int>(scpi::IntegerParam(call.Param(), 1, 9))); }, {}},
         {"*RCL",
          [&w](TCall& call) {
@@ -177,6 +269,29 @@ std::vector<TCommand> ValueCommands(const TContext& context)
         FrequencyValue(w, "[SOURce]:FREQuency:[CW|FIXed]", uFnc::vkFreqStart),
         FrequencyValue(w, "[SOURce]:FREQuency:STARt", uFnc::vkFreqStart),
         FrequencyValue(w, "[SOURce]:FREQuency:STOP", uFnc::vkFreqStop),
+        {"[SOURce]:FREQuency:CENTer",
+         [&w](TCall& call) {
+             const uFnc::TGeneratorValues& values = uFnc::GeneratorValues;
+             StoreCentreAndSpan(w, scpi::FrequencyParam(call.Param(), uFnc::MaxValueOf(uFnc::vkFreqStop)),
+                                static_cast<std::int64_t>(values.FreqStop) - values.FreqStart);
+         },
+         [](TCall& call) {
+             call.NoParams();
+             const uFnc::TGeneratorValues& values = call.Panel().Values;
+             call.Reply = Text((static_cast<std::int64_t>(values.FreqStart) + values.FreqStop) / 2);
+         }},
+        {"[SOURce]:FREQuency:SPAN",
+         [&w](TCall& call) {
+             const uFnc::TGeneratorValues& values = uFnc::GeneratorValues;
+             StoreCentreAndSpan(w, (static_cast<std::int64_t>(values.FreqStart) + values.FreqStop) / 2,
+                                scpi::FrequencyParam(call.Param(), uFnc::MaxValueOf(uFnc::vkFreqStop)));
+         },
+         [](TCall& call) {
+             call.NoParams();
+             const uFnc::TGeneratorValues& values = call.Panel().Values;
+             call.Reply = Text(static_cast<std::int64_t>(values.FreqStop) - values.FreqStart);
+         }},
+        OnlyChoice("[SOURce]:FUNCtion:[SHAPe]", "SINusoid", "SIN", "the board makes a sine"),
         AmplitudeValue(w, "[SOURce]:AMPLitude:I", uFnc::vkAmplI),
         AmplitudeValue(w, "[SOURce]:AMPLitude:Q", uFnc::vkAmplQ),
         CheckBox(w, "[SOURce]:AMPLitude:STATe", &TfrmAD9854::chkAMP, &scpi::TPanelState::AmplitudeOn),
@@ -196,12 +311,15 @@ std::vector<TCommand> SweepCommands(const TContext& context)
         FrequencyValue(w, "[SOURce]:SWEep:STEP", uFnc::vkFreqStep),
         {"[SOURce]:SWEep:DWELl",
          [&w](TCall& call) {
+             const std::optional<std::int32_t> fresh = DefaultValue(call.Param(), uFnc::vkStepSleep);
              w.StoreValue(uFnc::vkStepSleep,
-                          scpi::MillisecondsParam(call.Param(), uFnc::MaxValueOf(uFnc::vkStepSleep)));
+                          fresh ? *fresh : scpi::MillisecondsParam(call.Param(), uFnc::MaxValueOf(uFnc::vkStepSleep)));
          },
          [](TCall& call) {
-             call.NoParams();
-             call.Reply = scpi::SecondsText(call.Panel().Values.StepSleep);
+             const std::int64_t ms =
+                 std::stoll(NumberReply(call, call.Panel().Values.StepSleep, uFnc::MaxValueOf(uFnc::vkStepSleep),
+                                        FreshGeneratorValue(uFnc::vkStepSleep)));
+             call.Reply = scpi::SecondsText(static_cast<std::int32_t>(ms));
          }},
         // CW is the single tone; SWEep the sweep with its spacing; LIST the
         // sweep over the list.
@@ -230,13 +348,39 @@ std::vector<TCommand> SweepCommands(const TContext& context)
              call.Reply = call.Panel().Spacing == uSweep::skLog ? "LOG" : "LIN";
          }},
         {"[SOURce]:SWEep:POINts",
-         [&w](TCall& call) {
-             w.edSweepPoints->setValue(
-                 static_cast<int>(scpi::IntegerParam(call.Param(), uSweep::MinLogPoints, uSweep::MaxPoints)));
+         // In a linear sweep the points set the step, (stop - start) / (points - 1).
+         [&w, &spacing](TCall& call) {
+             const auto points =
+                 static_cast<int>(scpi::IntegerParam(call.Param(), uSweep::MinLogPoints, uSweep::MaxPoints));
+             if (SweepSpacing(spacing) == uSweep::skLog) {
+                 w.edSweepPoints->setValue(points);
+                 return;
+             }
+             const uFnc::TGeneratorValues& values = uFnc::GeneratorValues;
+             const double step = (static_cast<double>(values.FreqStop) - values.FreqStart) / (points - 1);
+             if (step < 1 || step > uFnc::MaxValueOf(uFnc::vkFreqStep))
+                 throw EScpiError(scpi::SettingsConflict, "the points need a stop above the start, 1 Hz apart each");
+             w.StoreValue(uFnc::vkFreqStep, static_cast<std::int32_t>(std::lround(step)));
          },
          [](TCall& call) {
              call.NoParams();
-             call.Reply = Text(call.Panel().Points);
+             const scpi::TPanelState& state = call.Panel();
+             call.Reply = state.Spacing == uSweep::skLog
+                 ? Text(state.Points)
+                 : Text(uSweep::TSweepPlan::Linear(state.Values.FreqStart, state.Values.FreqStop, state.Values.FreqStep)
+                            .Count());
+         }},
+        // Sweeps here step and repeat, started by OUTPut ON.
+        OnlyChoice("[SOURce]:SWEep:GENeration", "STEPped", "STEP", "the sweep steps"),
+        OnlyChoice("[SOURce]:SWEep:MODE", "AUTO", "AUTO", "the sweep runs by itself"),
+        {"[SOURce]:SWEep:CONTinuous:[STATe]",
+         [](TCall& call) {
+             if (!scpi::BooleanParam(call.Param()))
+                 throw EScpiError(scpi::SettingsConflict, "sweeps always repeat until OUTPut OFF");
+         },
+         [](TCall& call) {
+             call.NoParams();
+             call.Reply = "1";
          }},
         {"[SOURce]:SWEep:DIRection",
          [&w](TCall& call) {
@@ -265,6 +409,18 @@ std::vector<TCommand> SweepCommands(const TContext& context)
          [](TCall& call) {
              call.NoParams();
              call.Reply = ListFrequencies(call.Panel());
+         }},
+        {"[SOURce]:LIST:FREQuency:POINts",
+         {},
+         [](TCall& call) {
+             call.NoParams();
+             call.Reply = Text(static_cast<std::int64_t>(call.Panel().List->size()));
+         }},
+        {"[SOURce]:LIST:DWELl:POINts",
+         {},
+         [](TCall& call) {
+             call.NoParams();
+             call.Reply = Text(static_cast<std::int64_t>(call.Panel().List->size()));
          }},
         // One dwell for every point, or one per point.
         {"[SOURce]:LIST:DWELl",

@@ -79,6 +79,20 @@ constexpr StoredValue kStoredValues[] = {
     {11, uFnc::vkFreqStop}, {12, uFnc::vkFreqStep}, {13, uFnc::vkStepSleep},
 };
 
+} // namespace
+
+std::int32_t FreshGeneratorValue(std::int32_t kind)
+{
+    std::int32_t value = 0;
+    for (const StoredValue& stored : kStoredValues)
+        if (stored.kind == kind)
+            platform::TryStrToInt(uCfg::SettingDefault(stored.entry), value);
+    // The amplitudes' default (4096) is beyond what the keypad stores.
+    return std::clamp(value, 0, uFnc::MaxValueOf(kind));
+}
+
+namespace {
+
 QFont BoldFont()
 {
     QFont font = design::BaseFont();

@@ -31,6 +31,9 @@ class QTimer;
 class QToolButton;
 class TShape;
 class TRemoteControl;
+
+// The value a fresh settings file gives a generator value kind.
+std::int32_t FreshGeneratorValue(std::int32_t kind);
 class TSweepPlot;
 class TSweepProgressView;
 

@@ -365,3 +365,90 @@ TEST_F(RemoteTest, QueriesAreAnsweredDuringALoopsWait)
     EXPECT_EQ(reply, "LIST;1;264"); // sweeping (bit 3) with the output on (bit 8)
     EXPECT_EQ(writtenBeforeReply, std::vector<long>{1000});
 }
+
+// After ';' a header is looked up below the previous command's path, then from
+// the root; every node takes the suffix 1; numeric queries take MIN, MAX and
+// DEF (the value of a fresh settings file); the words of common generators.
+TEST_F(RemoteTest, HeaderPathsSuffixesLimitWordsAndGeneratorWords)
+{
+    Start();
+    auto client = Connect();
+    client->Send("FREQ:STAR 1000;STOP 2000;:SOUR1:SWE:DWEL1 0.25;*CLS;STEP 10;:OUTP1:REL ON");
+    EXPECT_EQ(client->Ask("FREQ:STAR?;STOP?;:SWE:DWEL?;STEP?;:OUTP:REL?"), "1000;2000;0.25;10;1");
+    EXPECT_EQ(client->Ask("FREQ? MAX;FREQ? MIN;FREQ? DEF;AMPL:I? DEF;SWE:DWEL? MAX"), "99999999;0;500000;4095;10");
+    client->Send("FREQ:STOP DEF;OUTP2 ON;SOUR2:FREQ 5");
+    EXPECT_EQ(client->Errors(),
+              (std::vector<std::string>{"-114,\"Header suffix out of range;OUTP2\"",
+                                        "-114,\"Header suffix out of range;SOUR2:FREQ\""}));
+    EXPECT_EQ(client->Ask("FREQ:STOP?"), "1000000");
+
+    // In a linear sweep the points set the step and report what it gives.
+    client->Send("FREQ:STAR 1000;STOP 2000;:SWE:POIN 11");
+    EXPECT_EQ(client->Ask("SWE:STEP?;POIN?;:FREQ:CENT?;SPAN?"), "100;11;1500;1000");
+    client->Send("SWE:STEP 250");
+    EXPECT_EQ(client->Ask("SWE:POIN?"), "5");
+    client->Send("FREQ:CENT 10 kHz;SPAN 4 kHz");
+    EXPECT_EQ(client->Ask("FREQ:STAR?;STOP?"), "8000;12000");
+
+    client->Send("SWE:GEN STEP;MODE AUTO;CONT:STAT ON;:FUNC SIN");
+    EXPECT_EQ(client->Ask("SWE:GEN?;MODE?;CONT?;:FUNC?"), "STEP;AUTO;1;SIN");
+    client->Send("SWE:CONT OFF;:FUNC SQU");
+    EXPECT_EQ(client->Errors(),
+              (std::vector<std::string>{"-221,\"Settings conflict;sweeps always repeat until OUTPut OFF\"",
+                                        "-221,\"Settings conflict;the board makes a sine\""}));
+}
+
+// *RST: output off, the values of a fresh settings file, single tone, linear
+// sweep upwards, no list; the error queue stays.
+TEST_F(RemoteTest, ResetGivesTheStateOfAFreshSettingsFile)
+{
+    Start();
+    auto client = Connect();
+    client->Send("FREQ 7000;AMPL:I 5;SWE:DWEL 2;LIST:FREQ 1,2,3;FREQ:MODE LIST;SWE:DIR DOWN;BOGUS");
+    client->Send("*RST");
+    EXPECT_EQ(client->Ask("FREQ?;FREQ:STOP?;SWE:STEP?;SWE:DWEL?;AMPL:I?;FREQ:MODE?;SWE:SPAC?;SWE:DIR?;"
+                          "LIST:FREQ:POIN?;OUTP?"),
+              "500000;1000000;1000;0;4095;CW;LIN;UP;0;0");
+    EXPECT_EQ(client->Errors(), std::vector<std::string>{"-113,\"Undefined header;BOGUS\""});
+}
+
+// The 488.2 status byte and event status, and the STATus registers: a sweep
+// sets OPERation bits 3 and 8, a lost frame QUEStionable bit 9; *TST? says
+// whether the serial device takes a frame.
+TEST_F(RemoteTest, StatusRegistersAndSelfTest)
+{
+    Start();
+    std::vector<std::string> replies;
+    RunClientScript([&] {
+        TClient client(port);
+        replies.push_back(client.Ask("*ESR?;*STB?;*TST?")); // *STB? sees the reply before it (MAV)
+        client.Send("FREQ 1e12;BOGUS;*ESE 60;*SRE 32"); // -222 execution (bit 4), -113 command (bit 5)
+        replies.push_back(client.Ask("*STB?"));
+        replies.push_back(client.Ask("*ESR?;*ESR?;*ESE?;*SRE?"));
+        client.Send("*CLS;*OPC");
+        replies.push_back(client.Ask("*OPC?"));
+        replies.push_back(client.Ask("*ESR?"));
+        replies.push_back(client.Ask("*STB?"));
+        client.Send("STAT:OPER:ENAB 264;*SRE 128;FREQ 1000;FREQ:STOP 2000;SWE:STEP 500;SWE:DWEL 0.05;"
+                    "FREQ:MODE SWE;OUTP ON");
+        replies.push_back(client.Ask("STAT:OPER:COND?"));
+        client.Send("OUTP OFF");
+        client.Ask("*OPC?");
+        replies.push_back(client.Ask("STAT:OPER:COND?"));
+        replies.push_back(client.Ask("*STB?"));
+        replies.push_back(client.Ask("STAT:OPER?;STAT:OPER?"));
+    });
+    EXPECT_EQ(replies,
+              (std::vector<std::string>{"0;16;0", "100", "48;0;60;32", "1", "1", "0", "264", "0", "192", "264;0"}));
+
+    auto client = Connect();
+    RouteComPortTo(kPort, "/nonexistent/ad9854-board");
+    client->Send("REG:PHAS1 5");
+    EXPECT_EQ(client->Ask("STAT:QUES:COND?;STAT:QUES?;STAT:QUES?"), "512;512;0");
+    EXPECT_EQ(client->Ask("*TST?"), "1");
+    const std::vector<std::string> errors = client->Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("-330,\"Self-test failed;/nonexistent/ad9854-board: ", 0), 0u) << errors[0];
+    RouteComPortTo(kPort, board.DevicePath());
+    EXPECT_EQ(client->Ask("*TST?;STAT:QUES:COND?"), "0;0");
+}
