@@ -139,6 +139,7 @@ TGeneratorValues GeneratorValues;
 TPageMode PageMode = pmGenerator;
 std::int32_t SelectedKind = 0;
 std::string EntryText;
+bool EntryUsed = false;
 std::int64_t WorkValue = 0;
 
 std::function<void(std::int32_t)> OnEntryChanged;
@@ -423,15 +424,19 @@ std::int64_t ApplyOperation(TUnitOperation operation, std::int64_t value, std::i
 // Digits, Back and Clear edit the entry text; false for any other code.
 bool ApplyEntryKey(std::int32_t code)
 {
-    if (code >= 0 && code <= 9)
+    if (code >= 0 && code <= 9) {
+        // "455 kn" then "10700 kn" means 10700 kHz, not 45510700 kHz.
+        if (EntryUsed)
+            EntryText.clear();
         EntryText += static_cast<char>('0' + code);
-    else if (code == kcBack) {
+    } else if (code == kcBack) {
         if (!EntryText.empty())
             EntryText.pop_back();
     } else if (code == kcClear)
         EntryText.clear();
     else
         return false;
+    EntryUsed = false;
     NotifyEntryChanged();
     return true;
 }
@@ -453,6 +458,7 @@ void ApplyUnitKey(const TUnitKey& key)
     std::int32_t entry = 0;
     if (!KeypadValue(entry))
         return;
+    EntryUsed = true;
     // entry <= 2^31-1 and Unit <= 10^6: the product fits 64 bits.
     WorkValue = ApplyOperation(key.Operation, WorkValue, entry * key.Unit);
     if (editsValue)

@@ -87,6 +87,9 @@ enum TPageMode : std::uint8_t { pmGenerator, pmControl, pmConfig };
 extern TPageMode PageMode;
 extern std::int32_t SelectedKind;
 extern std::string EntryText;
+// A unit key has used the entry: it stays for the wheel and a repeated unit
+// key, and the next digit starts a new number instead of appending to it.
+extern bool EntryUsed;
 extern std::int64_t WorkValue;
 
 // Window hooks; each is skipped while empty.

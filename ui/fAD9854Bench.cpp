@@ -406,7 +406,9 @@ void TfrmAD9854::LoadBoxSettings()
 {
     std::string text;
     uCfg::ReadSetting(SweepModeEntry, text);
-    SetCheckedByCode(chkSweepMode, IsOn(text), this, &TfrmAD9854::chkSweepModeClick);
+    // Only the buttons follow the box: selecting the stop value, as a click
+    // does, would clear the keypad's prompt before anything was typed.
+    SetCheckedByCode(chkSweepMode, IsOn(text), this, &TfrmAD9854::ShowSweepMode);
     uCfg::ReadSetting(AmplitudeControlEntry, text);
     SetCheckedByCode(chkAMP, IsOn(text), this, &TfrmAD9854::chkAMPClick);
     uCfg::ReadSetting(OutputEntry, text);

@@ -13,6 +13,7 @@ void ResetSharedState()
     uFnc::PageMode = uFnc::pmGenerator;
     uFnc::SelectedKind = 0;
     uFnc::EntryText.clear();
+    uFnc::EntryUsed = false;
     uFnc::WorkValue = 0;
     uFnc::ResetHooks();
     uAD9854::RelayState = 0;

@@ -156,7 +156,7 @@ TEST_F(WindowTest, StartUpLoadsValuesShowsThemSelectsStartFrequencyAndSendsNothi
     }
     EXPECT_TRUE(w.vgFreqStart->OnStartChange);
     EXPECT_FALSE(w.vgFreqStop->OnStopChange);
-    EXPECT_EQ(w.edSleep->text(), "0");
+    EXPECT_EQ(w.edSleep->text(), "20");  // the dwell the sweep uses
 
     EXPECT_EQ(uFnc::PageMode, uFnc::pmGenerator);
     EXPECT_EQ(uFnc::SelectedKind, uFnc::vkFreqStart);
