@@ -11,6 +11,7 @@
 
 #include "logic/uDirectWrite.h"
 #include "logic/uFnc.h"
+#include "logic/uInstance.h"
 #include "logic/uRemoteCfg.h"
 #include "logic/uSweepList.h"
 #include "platform/MessageLoop.h"
@@ -21,7 +22,6 @@ using scpi::EScpiError;
 
 namespace {
 
-constexpr const char* IdentityPrefix = "AD9854 panel,AD9854,0,";
 constexpr const char* ScpiVersion = "1999.0";
 
 std::string Text(std::int64_t number)
@@ -191,7 +191,7 @@ void TRemoteControl::BuildCommands()
         {"*IDN", {},
          [](TCall& call) {
              call.NoParams();
-             call.Reply = std::string(IdentityPrefix) + AD9854_VERSION;
+             call.Reply = "AD9854 panel,AD9854," + uInstance::SerialField() + "," + AD9854_VERSION;
          }},
         {"*RST",
          [&w](TCall& call) {
