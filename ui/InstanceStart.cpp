@@ -4,7 +4,6 @@
 #include <QMessageBox>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -18,8 +17,8 @@ namespace {
 // A person who started the panel from the desktop sees no standard error.
 bool CanShowBox(bool headless)
 {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (headless || platform.startsWith("offscreen") || platform.startsWith("minimal"))
+    const QByteArray qpa = qgetenv("QT_QPA_PLATFORM");
+    if (headless || qpa.startsWith("offscreen") || qpa.startsWith("minimal"))
         return false;
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
