@@ -8,7 +8,8 @@
 namespace uCfg {
 
 // Full path of the settings file: $XDG_CONFIG_HOME/ad9854/AD9854.INI, or
-// ~/.config/ad9854/AD9854.INI when XDG_CONFIG_HOME is unset.
+// ~/.config/ad9854/AD9854.INI when XDG_CONFIG_HOME is unset; a named instance's
+// is in the folder of its name below (uInstance).
 std::string SettingsFilePath();
 
 // Entry numbers with no entry leave text unchanged.

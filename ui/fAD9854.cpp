@@ -29,6 +29,7 @@
 #include "logic/uAD9854.h"
 #include "logic/uCfg.h"
 #include "logic/uFnc.h"
+#include "logic/uInstance.h"
 #include "platform/ErrorDisplay.h"
 #include "platform/MessageLoop.h"
 #include "platform/ProfileFile.h"
@@ -109,7 +110,7 @@ bool ScrollsUnderPointer(const QWidget* window, const QWidget* keypad, const QWh
 TfrmAD9854::TfrmAD9854(QWidget* parent) : QWidget(parent)
 {
     setObjectName("frmAD9854");
-    setWindowTitle("DDS AD9854 generator ");
+    setWindowTitle(QString::fromStdString(uInstance::WindowTitle("DDS AD9854 generator ")));
     setFont(design::BaseFont());
     // Designed 885 wide; the sweep plot and progress widen the Sweep mode panel.
     resize(design::Px(885 + SweepWindowExtraWidth), design::Px(624));

@@ -2,6 +2,7 @@
 
 #include "logic/uAD9854.h"
 #include "logic/uFnc.h"
+#include "logic/uInstance.h"
 #include "logic/uSweep.h"
 #include "tests/support/CapturedErrors.h"
 
@@ -19,6 +20,7 @@ void ResetSharedState()
     uAD9854::RelayState = 0;
     uSweep::SweepSettings = {};
     uSweep::Progress = {};
+    uInstance::Select("");
     uFnc::Initialize();
     CapturedErrors().clear();
     CapturedQuestions().clear();
