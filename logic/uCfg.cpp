@@ -64,6 +64,12 @@ std::string SettingDefault(std::uint32_t number)
     return entry ? std::string(entry->Default) : std::string();
 }
 
+std::string SettingKey(std::uint32_t number)
+{
+    const TSettingEntry* entry = FindEntry(number);
+    return entry ? std::string(entry->Key) : std::string();
+}
+
 void ReadSetting(std::uint32_t number, std::string& text)
 {
     ReadSettingFrom(SettingsFilePath(), number, text);

@@ -20,6 +20,8 @@ std::string SettingDefault(std::uint32_t number);
 void ReadSettingFrom(const std::string& file, std::uint32_t number, std::string& text);
 // Entry numbers with no entry do nothing; a failed write throws platform::EProfileWriteError.
 void WriteSetting(std::uint32_t number, const std::string& text);
+// The key an entry has in the file ("AMPLITUDEI"); empty for a number without entry.
+std::string SettingKey(std::uint32_t number);
 
 // ---- The COM port and the device behind it -------------------------------
 

@@ -97,6 +97,8 @@ void SendFrame(const uAD9854::CommandFrame& frame)
         return;
     }
     // A fragment on the line would make the board read this frame shifted.
+    // While the line still takes nothing the frame is dropped at once: one
+    // timeout per stall, not one per frame, keeps the window answering.
     if (TransportStatus.LineCut && !PortDriver->AwaitQuietLine(QuietAfterCutMs)) {
         PortDriver->Disconnect();
         NoteFrame(buffer, false);
@@ -342,6 +344,20 @@ void SweepOnePass(bool& running)
 }
 
 } // namespace
+
+std::string OutOfRangeEffect(std::int32_t kind, std::int32_t value)
+{
+    if (value >= 0 && value <= MaxValueOf(kind))
+        return {};
+    if (kind == vkAmplI || kind == vkAmplQ) {
+        const std::uint16_t low = LowWord(value);
+        return low <= uAd9854Df::MaxAmplitude ? "RUN sends " + std::to_string(low) + ", its low 16 bits"
+                                              : std::string("RUN sends no amplitude frame");
+    }
+    if (kind == vkStepSleep && value < 1)
+        return "RUN holds no dwell";
+    return "RUN uses it as it stands";
+}
 
 void RunSingleTone()
 {

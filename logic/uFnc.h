@@ -108,6 +108,11 @@ void ResetHooks();
 void RunSingleTone();
 void RunSweep();
 
+// What RUN does with a value outside its kind's limits (one loaded from a
+// hand-edited file), e.g. "RUN sends no amplitude frame"; empty when the
+// value lies within them.
+std::string OutOfRangeEffect(std::int32_t kind, std::int32_t value);
+
 // ---- Keypad ---------------------------------------------------------------
 
 // The codes the keypad's buttons send: digits 0-9, Back, Clear, and the unit

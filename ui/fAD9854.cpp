@@ -355,7 +355,7 @@ void TfrmAD9854::FormShow()
             statusRefresh_->start();
     };
     ShowComDevice();
-    ShowPortStatus();
+    ShowRunNote(OutOfRangeNote());
     StartRemote();
     // The keys work at once: the focus starts outside every text field.
     setFocus(Qt::OtherFocusReason);
@@ -550,6 +550,21 @@ void TfrmAD9854::LoadSettings()
     LoadSweepSettings();
 }
 
+std::string TfrmAD9854::OutOfRangeNote() const
+{
+    std::string note;
+    for (const StoredValue& stored : kStoredValues) {
+        const std::int32_t value = uFnc::GeneratorValues[stored.kind];
+        const std::string effect = uFnc::OutOfRangeEffect(stored.kind, value);
+        // The designed defaults (amplitudes of 4096) go out as designed, unremarked.
+        if (effect.empty() || std::to_string(value) == uCfg::SettingDefault(stored.entry))
+            continue;
+        note += (note.empty() ? "" : "; ") + uCfg::SettingKey(stored.entry) + "=" + std::to_string(value) +
+                " is out of range (0 ... " + std::to_string(uFnc::MaxValueOf(stored.kind)) + "): " + effect;
+    }
+    return note;
+}
+
 std::string TfrmAD9854::SaveSettings()
 {
     try {
@@ -581,7 +596,9 @@ bool TfrmAD9854::eventFilter(QObject* watched, QEvent* event)
     if (widget == nullptr || widget->window() != this)
         return false;
     if (event->type() == QEvent::KeyPress) {
-        bool handled = false;
+        // A key whose handler failed was still the handler's: said once, and
+        // not passed on to every parent widget to fail again.
+        bool handled = true;
         platform::RunGuarded([&] { handled = BenchKeyPress(watched, static_cast<const QKeyEvent&>(*event)); });
         return handled;
     }

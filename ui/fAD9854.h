@@ -58,6 +58,9 @@ public:
     void btnResetClick();
     void OpenConfiguredPort();
     void LoadSettings();
+    // The loaded values RUN does not send as shown, and what it does instead;
+    // empty when all lie within their limits or are the designed defaults.
+    std::string OutOfRangeNote() const;
     // Empty when stored, else what failed and why.
     std::string SaveSettings();
 

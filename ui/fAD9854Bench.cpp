@@ -355,6 +355,8 @@ void TfrmAD9854::FillPresetNames()
     for (const std::string& name : uPresets::Names())
         cbPresets->addItem(QString::fromStdString(name));
     cbPresets->setCurrentText(typed);
+    if (const std::string problem = uPresets::FileProblem(); !problem.empty())
+        lbPresetInfo->setText(QString::fromStdString(uPresets::PresetsFilePath() + " not read: " + problem));
 }
 
 void TfrmAD9854::btnPresetSaveClick()

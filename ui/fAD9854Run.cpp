@@ -87,7 +87,10 @@ void TfrmAD9854::rbRunClick()
                         : "RUN refused, nothing is output: " + sweepReason);
         return;
     }
-    ShowRunNote(OnGeneratorPage() ? std::string() : portstatus::RunArmedText());
+    std::string note = OutOfRangeNote();
+    if (!OnGeneratorPage())
+        note += (note.empty() ? "" : " · ") + portstatus::RunArmedText();
+    ShowRunNote(note);
     relayKnown_ = false;
     try {
         chb[uAD9854::crKeyingEnable]->setChecked(chkAMP->isChecked());
