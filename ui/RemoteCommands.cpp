@@ -17,6 +17,7 @@
 #include "logic/uAD9854.h"
 #include "logic/uAd9854Df.h"
 #include "logic/uFnc.h"
+#include "logic/uInstance.h"
 #include "logic/uSweepList.h"
 #include "ui/DirectRegisterRows.h"
 #include "ui/fAD9854.h"
@@ -29,7 +30,6 @@ using scpi::EScpiError;
 using scpi::TCall;
 using scpi::TCommand;
 
-constexpr const char* IdentityPrefix = "AD9854 panel,AD9854,0,";
 constexpr const char* ScpiVersion = "1999.0";
 
 std::string Text(std::int64_t number)
@@ -206,7 +206,7 @@ std::vector<TCommand> CommonCommands(const TContext& context)
          {},
          [](TCall& call) {
              call.NoParams();
-             call.Reply = std::string(IdentityPrefix) + AD9854_VERSION;
+             call.Reply = "AD9854 panel,AD9854," + uInstance::SerialField() + "," + AD9854_VERSION;
          }},
         // The reset state: output off (the STOP of a click), the values of a
         // fresh settings file, single tone, linear sweep upwards, no list.
