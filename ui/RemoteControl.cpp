@@ -14,6 +14,8 @@
 #include "logic/uRemoteCfg.h"
 #include "logic/uSweepList.h"
 #include "platform/MessageLoop.h"
+#include "ui/PresetPanel.h"
+#include "ui/SweepPanel.h"
 #include "ui/fAD9854.h"
 
 using scpi::TCall;
@@ -120,7 +122,7 @@ QString TRemoteControl::WarningText() const
 
 void TRemoteControl::SelectSweepKind(uSweep::TSweepKind kind)
 {
-    window_.cbSweepKind->setCurrentIndex(window_.cbSweepKind->findData(kind));
+    window_.SweepPanel->cbSweepKind->setCurrentIndex(window_.SweepPanel->cbSweepKind->findData(kind));
 }
 
 uSweep::TSweepKind TRemoteControl::SweepSpacing() const
@@ -140,7 +142,7 @@ void TRemoteControl::BuildCommands()
         return scpi::TCommand{
             pattern,
             [&w, kind](TCall& call) {
-                w.StoreValue(kind, scpi::FrequencyParam(call.Param(), uFnc::MaxValueOf(kind)));
+                uFnc::StoreValue(kind, scpi::FrequencyParam(call.Param(), uFnc::MaxValueOf(kind)));
             },
             [kind](TCall& call) {
                 call.NoParams();
@@ -151,7 +153,7 @@ void TRemoteControl::BuildCommands()
         return scpi::TCommand{
             pattern,
             [&w, kind](TCall& call) {
-                w.StoreValue(kind, static_cast<std::int32_t>(
+                uFnc::StoreValue(kind, static_cast<std::int32_t>(
                                        scpi::IntegerParam(call.Param(), 0, uFnc::MaxValueOf(kind))));
             },
             [kind](TCall& call) {
@@ -202,12 +204,12 @@ void TRemoteControl::BuildCommands()
         // The memory slots of Ctrl+Shift+n / Ctrl+n; a failed store of the
         // presets file answers as every failed handler does (-300).
         {"*SAV",
-         [&w](TCall& call) { w.StoreSlot(static_cast<int>(scpi::IntegerParam(call.Param(), 1, 9))); },
+         [&w](TCall& call) { w.Presets->StoreSlot(static_cast<int>(scpi::IntegerParam(call.Param(), 1, 9))); },
          {}},
         {"*RCL",
          [&w](TCall& call) {
              const auto slot = static_cast<int>(scpi::IntegerParam(call.Param(), 1, 9));
-             if (!w.RecallSlot(slot))
+             if (!w.Presets->RecallSlot(slot))
                  throw EScpiError(scpi::SettingsConflict, "slot " + std::to_string(slot) + " is empty");
          },
          {}},
@@ -222,7 +224,7 @@ void TRemoteControl::BuildCommands()
         frequencyValue("[SOURce]:SWEep:STEP", uFnc::vkFreqStep),
         {"[SOURce]:SWEep:DWELl",
          [&w](TCall& call) {
-             w.StoreValue(uFnc::vkStepSleep,
+             uFnc::StoreValue(uFnc::vkStepSleep,
                           scpi::MillisecondsParam(call.Param(), uFnc::MaxValueOf(uFnc::vkStepSleep)));
          },
          [](TCall& call) {
@@ -258,7 +260,7 @@ void TRemoteControl::BuildCommands()
          }},
         {"[SOURce]:SWEep:POINts",
          [&w](TCall& call) {
-             w.edSweepPoints->setValue(
+             w.SweepPanel->edSweepPoints->setValue(
                  static_cast<int>(scpi::IntegerParam(call.Param(), uSweep::MinLogPoints, uSweep::MaxPoints)));
          },
          [](TCall& call) {
@@ -269,7 +271,7 @@ void TRemoteControl::BuildCommands()
          [&w](TCall& call) {
              const auto direction =
                  static_cast<uSweep::TSweepDirection>(scpi::ChoiceParam(call.Param(), {"UP", "DOWN", "UPDown"}));
-             w.cbSweepDirection->setCurrentIndex(w.cbSweepDirection->findData(direction));
+             w.SweepPanel->cbSweepDirection->setCurrentIndex(w.SweepPanel->cbSweepDirection->findData(direction));
          },
          [](TCall& call) {
              call.NoParams();
@@ -287,7 +289,7 @@ void TRemoteControl::BuildCommands()
                  if (current.size() == points.size())
                      points[i].DwellMs = current[i].DwellMs;
              }
-             w.edSweepList->setPlainText(QString::fromStdString(uSweepList::ListText(points)));
+             w.SweepPanel->edSweepList->setPlainText(QString::fromStdString(uSweepList::ListText(points)));
          },
          [](TCall& call) {
              call.NoParams();
@@ -306,7 +308,7 @@ void TRemoteControl::BuildCommands()
              for (std::size_t i = 0; i < points.size(); ++i)
                  points[i].DwellMs = scpi::MillisecondsParam(call.Params[call.Params.size() == 1 ? 0 : i],
                                                              uFnc::MaxValueOf(uFnc::vkStepSleep));
-             w.edSweepList->setPlainText(QString::fromStdString(uSweepList::ListText(points)));
+             w.SweepPanel->edSweepList->setPlainText(QString::fromStdString(uSweepList::ListText(points)));
          },
          [](TCall& call) {
              call.NoParams();
@@ -339,7 +341,7 @@ void TRemoteControl::BuildCommands()
                  call.Continue();  // the loop runs inside the RUN handler until STOP
              w.rbRun->setChecked(true);
              if (!canRun) {
-                 const std::string reason = w.SweepRefusal();
+                 const std::string reason = w.SweepPanel->SweepRefusal();
                  throw EScpiError(scpi::SettingsConflict,
                                   reason.empty() ? "RUN needs a start frequency, and in sweep mode a stop "
                                                    "frequency not below it"

@@ -34,9 +34,14 @@
 #include "platform/MessageLoop.h"
 #include "platform/ProfileFile.h"
 #include "platform/StrToInt.h"
+#include "ui/BenchKeys.h"
 #include "ui/DesignScale.h"
+#include "ui/Hints.h"
 #include "ui/PortStatus.h"
+#include "ui/PresetPanel.h"
 #include "ui/Shape.h"
+#include "ui/SweepPanel.h"
+#include "ui/SweepPlot.h"
 #include "ui/WindowParts.h"
 
 using namespace windowparts;
@@ -69,14 +74,14 @@ constexpr FrameHost kFrameHosts[] = {
 };
 
 // Settings entries of the generator values, in load and save order.
-constexpr std::uint32_t kPortEntry = uCfg::ComPortEntry;
 struct StoredValue {
     std::uint32_t entry;
     std::int32_t kind;
 };
 constexpr StoredValue kStoredValues[] = {
-    {0, uFnc::vkFreqStart}, {3, uFnc::vkAmplI},     {4, uFnc::vkAmplQ},
-    {11, uFnc::vkFreqStop}, {12, uFnc::vkFreqStep}, {13, uFnc::vkStepSleep},
+    {uCfg::FreqStartEntry, uFnc::vkFreqStart}, {uCfg::AmplIEntry, uFnc::vkAmplI},
+    {uCfg::AmplQEntry, uFnc::vkAmplQ},         {uCfg::FreqStopEntry, uFnc::vkFreqStop},
+    {uCfg::FreqStepEntry, uFnc::vkFreqStep},   {uCfg::StepSleepEntry, uFnc::vkStepSleep},
 };
 
 QFont BoldFont()
@@ -111,18 +116,19 @@ TfrmAD9854::TfrmAD9854(QWidget* parent) : QWidget(parent)
     BuildGeneratorTab();
     BuildControlTab();
     BuildConfigTab();
-    BuildSweepControls();
+    SweepPanel = new TSweepPanel(*this);
     BuildStatusBar();
-    BuildBenchControls();
+    Hints = new THints(*this);
+    Keys = new TBenchKeys(*this);
+    Presets = new TPresetPanel(*this);
     ArrangeWindow();
 
     ConnectHandlers();
     ConnectControlTab();
     ConnectRunControl();
     ConnectPortChoice();
-    ConnectSweepControls();
-    ConnectBench();
-    SetHints();
+    SweepPanel->Connect();
+    Hints->SetHints();
     FitToScreen();
     qApp->installEventFilter(this);
 }
@@ -348,10 +354,10 @@ void TfrmAD9854::FormShow()
     uAD9854::OnFreq1Write = [this] { RelayAutoSwitch(); };
     uFnc::OnQueryRun = [this](bool& running) { ReportRunState(running); };
     uFnc::OnShowValue = [this](std::int32_t kind, std::int32_t value) { ShowStoredValue(kind, value); };
-    LoadBoxSettings();
+    Presets->LoadBoxSettings();
     btnGFreqClick();
-    StartHistory.Note(uFnc::GeneratorValues.FreqStart);
-    FillPresetNames();
+    Presets->StartHistory.Note(uFnc::GeneratorValues.FreqStart);
+    Presets->FillPresetNames();
     // Frames can come faster than a person reads: each one only asks for a
     // refresh, and the refreshes that pile up make one.
     uFnc::OnTransportStatus = [this] {
@@ -381,8 +387,9 @@ void TfrmAD9854::CreateFrames()
         if (entry.kind == fkFreqStart)
             frame->OnStartChange = [this](std::int32_t& value) {
                 CheckSweepStart(value);
-                StartHistory.Note(value);
+                Presets->StartHistory.Note(value);
             };
+        frame->OnValueStored = [this] { SweepPanel->pbSweepPlot->Refresh(); };
         frame->Init();
         // What the user sees is what RUN sends, and a digit step starts from it.
         frame->ShowLoadedValue(uFnc::GeneratorValues[ValueKindOf(entry.kind)]);
@@ -501,7 +508,7 @@ void TfrmAD9854::chkSweepModeClick()
     const bool on = chkSweepMode->isChecked();
     for (QToolButton* button : {btnStopFR, btnStep, btnSleep})
         button->setEnabled(on);
-    ShowSweepKind();  // a list sweep has no stop and step values
+    SweepPanel->ShowSweepKind();  // a list sweep has no stop and step values
     btnStopFRClick();
 }
 
@@ -532,7 +539,7 @@ void TfrmAD9854::LoadSettings()
                                 ". The defaults are used and the file is not replaced.");
         });
     std::string text;
-    uCfg::ReadSetting(kPortEntry, text);
+    uCfg::ReadSetting(uCfg::ComPortEntry, text);
     edCom->setText(QString::fromStdString(text));
     for (const StoredValue& stored : kStoredValues) {
         text.clear();
@@ -541,17 +548,17 @@ void TfrmAD9854::LoadSettings()
         if (platform::TryStrToInt(text, value))
             uFnc::GeneratorValues[stored.kind] = value;
     }
-    LoadSweepSettings();
+    SweepPanel->LoadSettings();
 }
 
 std::string TfrmAD9854::SaveSettings()
 {
     try {
-        uCfg::WriteSetting(kPortEntry, edCom->text().toStdString());
+        uCfg::WriteSetting(uCfg::ComPortEntry, edCom->text().toStdString());
         for (const StoredValue& stored : kStoredValues)
             uCfg::WriteSetting(stored.entry, std::to_string(uFnc::GeneratorValues[stored.kind]));
-        SaveBoxSettings();
-        SaveSweepSettings();
+        Presets->SaveBoxSettings();
+        SweepPanel->SaveSettings();
     } catch (const platform::EProfileWriteError& error) {
         // What was written before the failure stays stored.
         return error.Reason().empty() ? error.what() : std::string(error.what()) + ": " + error.Reason();
@@ -572,7 +579,7 @@ bool TfrmAD9854::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (event->type() == QEvent::KeyPress) {
         bool handled = false;
-        platform::RunGuarded([&] { handled = BenchKeyPress(watched, static_cast<const QKeyEvent&>(*event)); });
+        platform::RunGuarded([&] { handled = Keys->KeyPress(watched, static_cast<const QKeyEvent&>(*event)); });
         return handled;
     }
     const auto& wheel = static_cast<const QWheelEvent&>(*event);

@@ -9,6 +9,10 @@
 #include "logic/uFnc.h"
 #include "ui/DesignScale.h"
 #include "ui/ElidedLabel.h"
+#include "ui/Hints.h"
+#include "ui/PresetPanel.h"
+#include "ui/SweepPanel.h"
+#include "ui/SweepPlot.h"
 #include "ui/WindowParts.h"
 #include "ui/fAD9854.h"
 
@@ -72,6 +76,16 @@ const KeypadRow kKeypadRows[] = {
                           {&W::btnMHZp, "btnMHZp", "+Mn", &W::btnMHZpClick},
                           {&W::btnMHZm, "btnMHZm", "-Mn", &W::btnMHZmClick}}}},
 };
+
+// The wheel and the arrow keys add or subtract the entry in the unit last used.
+void RepeatUnit(std::int32_t lastUnitKey, uFnc::TUnitOperation operation)
+{
+    std::int32_t entry = 0;
+    if (!uFnc::KeypadValue(entry))
+        return;
+    if (const uFnc::TUnitKey* key = uFnc::SameUnitKey(lastUnitKey, operation))
+        uFnc::KeypadInput(key->Code);
+}
 
 } // namespace
 
@@ -146,20 +160,12 @@ void TfrmAD9854::MouseWheel(int delta)
 
 void TfrmAD9854::WheelAdd()
 {
-    std::int32_t entry = 0;
-    if (!uFnc::KeypadValue(entry))
-        return;
-    if (const uFnc::TUnitKey* key = uFnc::SameUnitKey(LastUnitKey, uFnc::TUnitOperation::Add))
-        uFnc::KeypadInput(key->Code);
+    RepeatUnit(LastUnitKey, uFnc::TUnitOperation::Add);
 }
 
 void TfrmAD9854::WheelSubtract()
 {
-    std::int32_t entry = 0;
-    if (!uFnc::KeypadValue(entry))
-        return;
-    if (const uFnc::TUnitKey* key = uFnc::SameUnitKey(LastUnitKey, uFnc::TUnitOperation::Subtract))
-        uFnc::KeypadInput(key->Code);
+    RepeatUnit(LastUnitKey, uFnc::TUnitOperation::Subtract);
 }
 
 // ---- Value selection ---------------------------------------------------------------
@@ -195,7 +201,7 @@ void TfrmAD9854::SelectValue(std::int32_t kind, QToolButton* button, bool clears
     } else if (TvGenerator* frame = FrameOf(kind)) {
         frame->SetEditable(true);
     }
-    ShowEntryHint();
+    Hints->ShowEntryHint();
 }
 
 void TfrmAD9854::btnGFreqClick() { SelectValue(uFnc::vkFreqStart, btnGFreq, false); }
@@ -221,15 +227,16 @@ void TfrmAD9854::btnSleepMClick()
 void TfrmAD9854::ShowEntryText(std::int32_t)
 {
     lbTempValue->setText(QString::fromStdString(uFnc::EntryText));
-    ShowEntryHint();
+    Hints->ShowEntryHint();
 }
 
 void TfrmAD9854::ShowStoredValue(std::int32_t kind, std::int32_t value)
 {
     if (kind == uFnc::vkFreqStart)
-        StartHistory.Note(value);
+        Presets->StartHistory.Note(value);
     if (kind == uFnc::vkStepSleep)
         edSleep->setText(QString::number(value));
     else if (TvGenerator* frame = FrameOf(kind))
         frame->SetValue(value);
+    SweepPanel->pbSweepPlot->Refresh();
 }

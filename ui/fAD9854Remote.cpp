@@ -1,5 +1,5 @@
 // The window's side of the remote interface: the remote control group of the
-// Config tab and the store path that value commands share with the keypad.
+// Config tab.
 #include "ui/fAD9854.h"
 
 #include <QCheckBox>
@@ -76,10 +76,4 @@ void TfrmAD9854::btnRemoteApplyClick()
         return;
     }
     remote_->Configure(chkRemote->isChecked(), static_cast<std::uint16_t>(port));
-}
-
-void TfrmAD9854::StoreValue(std::int32_t kind, std::int32_t value)
-{
-    uFnc::GeneratorValues[kind] = value;
-    ShowStoredValue(kind, value);
 }

@@ -12,6 +12,7 @@
 #include "platform/MessageLoop.h"
 #include "ui/PortStatus.h"
 #include "ui/Shape.h"
+#include "ui/SweepPanel.h"
 #include "ui/WindowParts.h"
 
 namespace {
@@ -65,7 +66,7 @@ bool TfrmAD9854::CanRun() const
         return false;
     if (!chkSweepMode->isChecked())
         return true;
-    if (!SweepRefusal().empty())
+    if (!SweepPanel->SweepRefusal().empty())
         return false;
     // A list sweep has no stop frequency of its own.
     if (uSweep::SweepSettings.Kind == uSweep::skList)
@@ -77,7 +78,7 @@ void TfrmAD9854::rbRunClick()
 {
     if (!CanRun()) {
         windowparts::SetCheckedByCode(rbStop, true, this, &TfrmAD9854::rbStopClick);  // the whole STOP sequence
-        const std::string sweepReason = SweepRefusal();
+        const std::string sweepReason = SweepPanel->SweepRefusal();
         ShowRunNote(sweepReason.empty()
                         ? portstatus::RunRefusedText(uFnc::GeneratorValues.FreqStart, chkSweepMode->isChecked(),
                                                      uFnc::GeneratorValues.FreqStop)
@@ -95,7 +96,7 @@ void TfrmAD9854::rbRunClick()
         }
         if (OnGeneratorPage()) {
             if (chkSweepMode->isChecked())
-                RunOutputLoop([this] { RunSweepShown(); });
+                RunOutputLoop([this] { SweepPanel->RunSweepShown(); });
             else
                 RunOutputLoop([this] {
                     RelayAutoSwitch();
@@ -179,7 +180,7 @@ void TfrmAD9854::RelayAutoSwitch()
     // With the option, a frame that would repeat the relay state the board
     // already has since this RUN is left out.
     const std::uint8_t state = chkReleOn->isChecked() ? 1 : 0;
-    if (chkRelayOnChange->isChecked() && relayKnown_ && uAD9854::RelayState == state)
+    if (SweepPanel->chkRelayOnChange->isChecked() && relayKnown_ && uAD9854::RelayState == state)
         return;
     SendRelayStateOf(*chkReleOn);
     relayKnown_ = true;

@@ -25,6 +25,7 @@
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/SharedState.h"
 #include "tests/support/TempConfigHome.h"
+#include "ui/BenchKeys.h"
 #include "ui/fAD9854.h"
 
 namespace {
@@ -193,7 +194,7 @@ TEST_F(XvfbWindow, RealKeysReachTheKeyMap)
     EXPECT_TRUE(WaitFor([] { return uFnc::GeneratorValues.FreqStart == 10000000; })) << uFnc::GeneratorValues.FreqStart;
     Keys({"ctrl+l", "4", "5", "5", "k", "Return", "Escape"});
     EXPECT_TRUE(WaitFor([] { return uFnc::GeneratorValues.FreqStart == 455000; })) << uFnc::GeneratorValues.FreqStart;
-    EXPECT_EQ(window->edGoTo->text(), "455k");
+    EXPECT_EQ(window->Keys->edGoTo->text(), "455k");
 
     // RUN and STOP from the keyboard, the output loop running in between.
     // The single tone reports every frequency it writes; RUN is on while it runs.
