@@ -194,8 +194,8 @@ TEST_F(DeskTest, NamedPresetsAreSavedLoadedAndDeletedInThePanel)
     window.reset();
     ResetSharedState();
     TfrmAD9854& again = Start();
-    ASSERT_EQ(again.cbPresets->count(), 1);
-    EXPECT_EQ(again.cbPresets->itemText(0), "zero");
+    ASSERT_EQ(again.Presets->cbPresets->count(), 1);
+    EXPECT_EQ(again.Presets->cbPresets->itemText(0), "zero");
     EXPECT_TRUE(CapturedErrors().empty());
 }
 

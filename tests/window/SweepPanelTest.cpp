@@ -62,10 +62,10 @@ TEST_F(WindowTest, SweepKindPointsDirectionListFileAndRelayOptionSurviveARestart
     window.reset();
     ResetSharedState();
     TfrmAD9854& next = Start();
-    EXPECT_EQ(next.cbSweepKind->currentData().toInt(), uSweep::skList);
-    EXPECT_EQ(next.cbSweepDirection->currentData().toInt(), uSweep::sdUpDown);
-    EXPECT_EQ(next.edSweepPoints->value(), 37);
-    EXPECT_TRUE(next.chkRelayOnChange->isChecked());
+    EXPECT_EQ(next.SweepPanel->cbSweepKind->currentData().toInt(), uSweep::skList);
+    EXPECT_EQ(next.SweepPanel->cbSweepDirection->currentData().toInt(), uSweep::sdUpDown);
+    EXPECT_EQ(next.SweepPanel->edSweepPoints->value(), 37);
+    EXPECT_TRUE(next.SweepPanel->chkRelayOnChange->isChecked());
     EXPECT_EQ(uSweep::SweepSettings.List, (std::vector<uSweep::TSweepPoint>{{1000, 5}, {2500, -1}}));
     EXPECT_TRUE(next.pnSweepList->isVisible());
     EXPECT_FALSE(next.pnSweeoStopFR->isVisible());
