@@ -19,6 +19,7 @@
 #include "logic/uUnitText.h"
 #include "ui/DesignScale.h"
 #include "ui/PresetPanel.h"
+#include "ui/SelectionButtons.h"
 #include "ui/Hints.h"
 #include "ui/WindowParts.h"
 #include "ui/fAD9854.h"
@@ -159,17 +160,13 @@ bool TBenchKeys::KeyPress(QObject* target, const QKeyEvent& key)
             key.key() == Qt::Key_Left ? w.Presets->HistoryBack() : w.Presets->HistoryForward();
             return true;
         }
-        const struct { QToolButton* button; void (TfrmAD9854::*click)(); } selections[] = {
-            {w.btnGFreq, &TfrmAD9854::btnGFreqClick},   {w.btnAmplitudeI, &TfrmAD9854::btnAmplitudeIClick},
-            {w.btnAmplitudeQ, &TfrmAD9854::btnAmplitudeQClick}, {w.btnStopFR, &TfrmAD9854::btnStopFRClick},
-            {w.btnStep, &TfrmAD9854::btnStepClick},     {w.btnSleep, &TfrmAD9854::btnSleepClick},
-        };
+        // Alt+n selects value kind n.
         const int digit = DigitOf(key);
-        if (digit >= 1 && digit <= 6) {
+        if (uFnc::IsValueKind(digit)) {
             // A greyed button cannot be clicked, and neither can its key.
-            const auto& selection = selections[digit - 1];
-            if (selection.button->isEnabled())
-                (w.*selection.click)();
+            const TSelectionButton& selection = SelectionButtonOf(digit);
+            if ((w.*selection.Button)->isEnabled())
+                (w.*selection.Click)();
             else
                 QApplication::beep();
             return true;

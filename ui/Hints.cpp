@@ -21,6 +21,7 @@
 #include "ui/BenchKeys.h"
 #include "ui/DesignScale.h"
 #include "ui/PresetPanel.h"
+#include "ui/SelectionButtons.h"
 #include "ui/WindowParts.h"
 #include "ui/Shape.h"
 #include "ui/fAD9854.h"
@@ -74,27 +75,28 @@ constexpr const char* BitMeanings[32] = {
     "not used",  // 31
 };
 
-// The value a selection button picks, its limits and what enables it.
+// The value a selection button picks and what enables it; the button, its
+// key (Alt+kind) and the limits follow from the kind.
 struct TSelectionHint {
-    QToolButton* TfrmAD9854::*button;
     std::int32_t kind;
     const char* what;
-    const char* key;
     const char* enabledBy;  // nullptr: always enabled
 };
 constexpr TSelectionHint SelectionHints[] = {
-    {&TfrmAD9854::btnGFreq, uFnc::vkFreqStart, "the start frequency (single tone and sweep start)", "Alt+1", nullptr},
-    {&TfrmAD9854::btnAmplitudeI, uFnc::vkAmplI, "amplitude I", "Alt+2", "Amplitude contorl"},
-    {&TfrmAD9854::btnAmplitudeQ, uFnc::vkAmplQ, "amplitude Q", "Alt+3", "Amplitude contorl"},
-    {&TfrmAD9854::btnStopFR, uFnc::vkFreqStop, "the sweep stop frequency", "Alt+4", "Sweep mode ON"},
-    {&TfrmAD9854::btnStep, uFnc::vkFreqStep, "the sweep frequency step", "Alt+5", "Sweep mode ON"},
-    {&TfrmAD9854::btnSleep, uFnc::vkStepSleep, "the dwell time of each sweep step", "Alt+6", "Sweep mode ON"},
+    {uFnc::vkFreqStart, "the start frequency (single tone and sweep start)", nullptr},
+    {uFnc::vkAmplI, "amplitude I", "Amplitude contorl"},
+    {uFnc::vkAmplQ, "amplitude Q", "Amplitude contorl"},
+    {uFnc::vkFreqStop, "the sweep stop frequency", "Sweep mode ON"},
+    {uFnc::vkFreqStep, "the sweep frequency step", "Sweep mode ON"},
+    {uFnc::vkStepSleep, "the dwell time of each sweep step", "Sweep mode ON"},
 };
 
 QString SelectionHint(const TSelectionHint& hint, bool enabled)
 {
-    QString text = QStringLiteral("Selects %1 for the keypad, the wheel and the keys (%2).\nLimits: %3.")
-                       .arg(QString::fromUtf8(hint.what), QString::fromUtf8(hint.key), Limits(hint.kind));
+    QString text = QStringLiteral("Selects %1 for the keypad, the wheel and the keys (Alt+%2).\nLimits: %3.")
+                       .arg(QString::fromUtf8(hint.what))
+                       .arg(hint.kind)
+                       .arg(Limits(hint.kind));
     if (hint.enabledBy && !enabled)
         text += QStringLiteral("\nGreyed: check \"%1\" to enable it.").arg(QString::fromUtf8(hint.enabledBy));
     return text;
@@ -189,7 +191,7 @@ void THints::SetHints()
 {
     TfrmAD9854& w = window_;
     for (const TSelectionHint& hint : SelectionHints)
-        new TSelectionHintWatch(w.*hint.button, hint);
+        new TSelectionHintWatch(w.*SelectionButtonOf(hint.kind).Button, hint);
 
     for (QPushButton* button : w.pnKeyboard->findChildren<QPushButton*>()) {
         const QString caption = button->text();

@@ -13,6 +13,7 @@
 #include "platform/StrToInt.h"
 #include "ui/DesignScale.h"
 #include "ui/ElidedLabel.h"
+#include "ui/SelectionButtons.h"
 #include "ui/WindowParts.h"
 #include "ui/fAD9854.h"
 
@@ -113,18 +114,11 @@ void TPresetPanel::ApplyPreset(const uPresets::TPreset& preset)
             uFnc::SetValueAsKeypad(value.Kind, number);
     }
 
-    const struct { std::int32_t kind; QToolButton* button; void (TfrmAD9854::*click)(); } selections[] = {
-        {uFnc::vkFreqStart, w.btnGFreq, &TfrmAD9854::btnGFreqClick},
-        {uFnc::vkAmplI, w.btnAmplitudeI, &TfrmAD9854::btnAmplitudeIClick},
-        {uFnc::vkAmplQ, w.btnAmplitudeQ, &TfrmAD9854::btnAmplitudeQClick},
-        {uFnc::vkFreqStop, w.btnStopFR, &TfrmAD9854::btnStopFRClick},
-        {uFnc::vkFreqStep, w.btnStep, &TfrmAD9854::btnStepClick},
-        {uFnc::vkStepSleep, w.btnSleep, &TfrmAD9854::btnSleepClick},
-    };
-    if (uFnc::SelectedKind != selected)
-        for (const auto& selection : selections)
-            if (selection.kind == selected && selection.button->isEnabled())
-                (w.*selection.click)();
+    if (uFnc::SelectedKind != selected && uFnc::IsValueKind(selected)) {
+        const TSelectionButton& selection = SelectionButtonOf(selected);
+        if ((w.*selection.Button)->isEnabled())
+            (w.*selection.Click)();
+    }
 }
 
 bool TPresetPanel::RecallSlot(int n)

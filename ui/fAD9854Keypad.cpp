@@ -11,6 +11,7 @@
 #include "ui/ElidedLabel.h"
 #include "ui/Hints.h"
 #include "ui/PresetPanel.h"
+#include "ui/SelectionButtons.h"
 #include "ui/SweepPanel.h"
 #include "ui/SweepPlot.h"
 #include "ui/WindowParts.h"
@@ -170,12 +171,30 @@ void TfrmAD9854::WheelSubtract()
 
 // ---- Value selection ---------------------------------------------------------------
 
+const std::array<TSelectionButton, uFnc::ValueKindCount>& SelectionButtons()
+{
+    static const std::array<TSelectionButton, uFnc::ValueKindCount> buttons{{
+        {uFnc::vkFreqStart, &TfrmAD9854::btnGFreq, &TfrmAD9854::btnGFreqClick},
+        {uFnc::vkAmplI, &TfrmAD9854::btnAmplitudeI, &TfrmAD9854::btnAmplitudeIClick},
+        {uFnc::vkAmplQ, &TfrmAD9854::btnAmplitudeQ, &TfrmAD9854::btnAmplitudeQClick},
+        {uFnc::vkFreqStop, &TfrmAD9854::btnStopFR, &TfrmAD9854::btnStopFRClick},
+        {uFnc::vkFreqStep, &TfrmAD9854::btnStep, &TfrmAD9854::btnStepClick},
+        {uFnc::vkStepSleep, &TfrmAD9854::btnSleep, &TfrmAD9854::btnSleepClick},
+    }};
+    return buttons;
+}
+
+const TSelectionButton& SelectionButtonOf(std::int32_t kind)
+{
+    return SelectionButtons().at(static_cast<std::size_t>(kind - uFnc::vkFreqStart));
+}
+
 void TfrmAD9854::ResetSelectionColours()
 {
     if (uFnc::PageMode != uFnc::pmGenerator)
         return;
-    for (QToolButton* button : {btnGFreq, btnAmplitudeI, btnAmplitudeQ, btnStopFR, btnStep, btnSleep})
-        SetTextColour(button, QPalette::ButtonText, kUnselectedText);
+    for (const TSelectionButton& selection : SelectionButtons())
+        SetTextColour(this->*selection.Button, QPalette::ButtonText, kUnselectedText);
 }
 
 void TfrmAD9854::HideValueEditors()

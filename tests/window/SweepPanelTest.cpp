@@ -67,7 +67,7 @@ TEST_F(WindowTest, SweepKindPointsDirectionListFileAndRelayOptionSurviveARestart
     EXPECT_EQ(next.SweepPanel->edSweepPoints->value(), 37);
     EXPECT_TRUE(next.SweepPanel->chkRelayOnChange->isChecked());
     EXPECT_EQ(uSweep::SweepSettings.List, (std::vector<uSweep::TSweepPoint>{{1000, 5}, {2500, -1}}));
-    EXPECT_TRUE(next.pnSweepList->isVisible());
+    EXPECT_TRUE(next.SweepPanel->pnSweepList->isVisible());
     EXPECT_FALSE(next.pnSweeoStopFR->isVisible());
 }
 
