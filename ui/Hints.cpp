@@ -210,21 +210,23 @@ void THints::SetHints()
 
     const struct { QWidget* control; const char* tip; } tips[] = {
         {w.rbRun, "Starts the output: the single tone, or the sweep with \"Sweep mode ON\" (Ctrl+R).\n"
-                "Needs a start frequency above 0 Hz, and for a sweep a stop frequency at or above it."},
+                "Needs a start frequency above 0 Hz, and for a sweep a stop frequency at or above it; a list "
+                "sweep needs only its list."},
         {w.rbStop, "Stops the output: the generator ends at 0 Hz and its digital section is powered down (Ctrl+.)."},
         {w.shSweep, "Green while the output runs."},
         {w.rbOutSimple, "One output: powers the Q DAC down (control register bit 26, Q DAC PD)."},
         {w.rbOutQuadreture, "I and Q outputs: the Q DAC stays powered (bit 26 clear)."},
         {w.chkAMP, "Enables the amplitude buttons; RUN then sends the amplitudes shown (0 ... 4095 steps) and "
-                 "enables output shaped keying (bit 5, OSK EN)."},
+                 "enables output shaped keying (bit 5, OSK EN).\nTicked or cleared while RUN is on, it takes "
+                 "effect at the next RUN."},
         {w.chkSweepMode, "RUN sweeps from the start to the stop frequency in steps, dwelling at each; enables the "
                        "sweep buttons."},
         {w.chkReleOn, "NF amplifier relay. While RUN is on it follows the start frequency: on below 300 kHz, off "
                     "from 300 kHz; a click switches it by hand while RUN is on."},
         {w.chkReleOn2, "Switches the NF amplifier relay at once, whatever RUN."},
         {w.edSleep, "The dwell of each sweep step, in ms (0 ... 10000 ms)."},
-        {w.btnSleepC, "Shows 0 ms (the dwell the sweep uses is set with the keypad)."},
-        {w.btnSleepM, "Shows the maximum, 10000 ms (the dwell the sweep uses is set with the keypad)."},
+        {w.btnSleepC, "Sets the dwell of each sweep step to 0 ms."},
+        {w.btnSleepM, "Sets the dwell of each sweep step to the maximum, 10000 ms."},
         {w.vtnControl, "Packs the 32 boxes into control register bytes 0x1D-0x20 and sends them."},
         {w.rbMOSE0, "Mode bits 000: single tone."},
         {w.rbMOSE1, "Mode bits 001: FSK."},

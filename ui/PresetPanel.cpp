@@ -147,6 +147,8 @@ void TPresetPanel::FillPresetNames()
     for (const std::string& name : uPresets::Names())
         cbPresets->addItem(QString::fromStdString(name));
     cbPresets->setCurrentText(typed);
+    if (const std::string problem = uPresets::FileProblem(); !problem.empty())
+        lbPresetInfo->setText(QString::fromStdString(uPresets::PresetsFilePath() + " not read: " + problem));
 }
 
 void TPresetPanel::btnPresetSaveClick()
@@ -199,7 +201,9 @@ void TPresetPanel::LoadBoxSettings()
     TfrmAD9854& w = window_;
     std::string text;
     uCfg::ReadSetting(uCfg::SweepModeEntry, text);
-    SetCheckedByCode(w.chkSweepMode, IsOn(text), &w, &TfrmAD9854::chkSweepModeClick);
+    // Only the buttons follow the box: selecting the stop value, as a click
+    // does, would clear the keypad's prompt before anything was typed.
+    SetCheckedByCode(w.chkSweepMode, IsOn(text), &w, &TfrmAD9854::ShowSweepMode);
     uCfg::ReadSetting(uCfg::AmplitudeControlEntry, text);
     SetCheckedByCode(w.chkAMP, IsOn(text), &w, &TfrmAD9854::chkAMPClick);
     uCfg::ReadSetting(uCfg::OutputEntry, text);

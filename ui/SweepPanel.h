@@ -28,6 +28,8 @@ public:
     void edSweepPointsChange();
     void cbSweepDirectionChange();
     void edSweepListChange();
+    // Shows what the list editor holds; take: make it the list in use when every line is good.
+    void TakeSweepList(bool take);
     void btnSweepListLoadClick();
     void btnSweepListSaveClick();
     void chkRelayOnChangeClick();

@@ -28,6 +28,7 @@ class QTimer;
 class QToolButton;
 class TShape;
 class TRemoteControl;
+class TScreenFit;
 class TBenchKeys;
 class THints;
 class TPresetPanel;
@@ -52,9 +53,14 @@ public:
     void pgMainChange();
     void chkAMPClick();
     void chkSweepModeClick();
+    // The value buttons and the sweep kind's controls follow the box.
+    void ShowSweepMode();
     void btnResetClick();
     void OpenConfiguredPort();
     void LoadSettings();
+    // The loaded values RUN does not send as shown, and what it does instead;
+    // empty when all lie within their limits or are the designed defaults.
+    std::string OutOfRangeNote() const;
     // Empty when stored, else what failed and why.
     std::string SaveSettings();
 
@@ -160,9 +166,6 @@ public:
     void chkRemoteClick();
     void btnRemoteApplyClick();
     TRemoteControl* Remote() const { return remote_; }
-    // Size and place the window within the screen's free area; the pages scroll
-    // when the designed size does not fit.
-    void FitToScreen();
 
     // ---- The parts beyond the designed window, each in a class of its own ----
     TSweepPanel* SweepPanel = nullptr;  // the sweep kinds, list, plot and progress in the Sweep mode panel
@@ -319,6 +322,7 @@ private:
 
     QTimer* statusRefresh_ = nullptr;  // one coalesced refresh of the status line after frames
     TRemoteControl* remote_ = nullptr;
+    TScreenFit* screenFit_ = nullptr;
 
     bool shown_ = false;
     int wheelRemainder_ = 0;     // wheel delta not yet a whole notch
