@@ -20,7 +20,9 @@
 #include "logic/uUnitText.h"
 #include "ui/BenchKeys.h"
 #include "ui/DesignScale.h"
+#include "ui/PortChoice.h"
 #include "ui/PresetPanel.h"
+#include "ui/RemotePanel.h"
 #include "ui/SelectionButtons.h"
 #include "ui/WindowParts.h"
 #include "ui/Shape.h"
@@ -239,12 +241,12 @@ void THints::SetHints()
         {w.edRefCLK, "Reference clock: 20 MHz, so the system clock is 300 MHz."},
         {w.edCom, "COM port number (1 ... 255); read when the first frame is sent, so a change takes effect at the "
                 "next start."},
-        {w.cbSerialPorts, "The system's serial ports: choosing one maps the COM number to it."},
-        {w.btnRefreshPorts, "Lists the serial ports again, e.g. after plugging in an adapter."},
+        {w.PortChoice->cbSerialPorts, "The system's serial ports: choosing one maps the COM number to it."},
+        {w.PortChoice->btnRefreshPorts, "Lists the serial ports again, e.g. after plugging in an adapter."},
         {w.btnReset, "Resets the AD9854."},
-        {w.chkRemote, "Serves SCPI commands on a TCP port (a VISA library or ad9854-ctl drives the panel)."},
-        {w.edRemotePort, "TCP port of the remote commands (1 ... 65535; instruments use 5025)."},
-        {w.btnRemoteApply, "Listens on the port above from now on."},
+        {w.RemotePanel->chkRemote, "Serves SCPI commands on a TCP port (a VISA library or ad9854-ctl drives the panel)."},
+        {w.RemotePanel->edRemotePort, "TCP port of the remote commands (1 ... 65535; instruments use 5025)."},
+        {w.RemotePanel->btnRemoteApply, "Listens on the port above from now on."},
         {w.Presets->cbPresets, "Name of a preset: pick one to load or delete it, or type a new name to save the present values "
                     "and boxes under it."},
         {w.Presets->btnPresetSave, "Stores the six values and the boxes of this tab under the name above."},

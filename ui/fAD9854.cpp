@@ -37,8 +37,10 @@
 #include "ui/BenchKeys.h"
 #include "ui/DesignScale.h"
 #include "ui/Hints.h"
+#include "ui/PortChoice.h"
 #include "ui/PortStatus.h"
 #include "ui/PresetPanel.h"
+#include "ui/RemotePanel.h"
 #include "ui/ScreenFit.h"
 #include "ui/Shape.h"
 #include "ui/SweepPanel.h"
@@ -252,8 +254,8 @@ void TfrmAD9854::BuildConfigTab()
     design::Place(edCom, 93, 15, 41, 21);
     btnReset = NewSpeedButton(tsCFG, "btnReset", "RESET AD9854", {28, 56, 133, 33});
     btnReset->setVisible(false);
-    BuildPortChoice();
-    BuildRemoteConfig();
+    PortChoice = new TPortChoice(*this);
+    RemotePanel = new TRemotePanel(*this);
 }
 
 void TfrmAD9854::ArrangeWindow()
@@ -360,9 +362,9 @@ void TfrmAD9854::FormShow()
         if (!statusRefresh_->isActive())
             statusRefresh_->start();
     };
-    ShowComDevice();
+    PortChoice->ShowComDevice();
     ShowRunNote(OutOfRangeNote());
-    StartRemote();
+    RemotePanel->Start();
     // The keys work at once: the focus starts outside every text field.
     setFocus(Qt::OtherFocusReason);
 }

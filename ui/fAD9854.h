@@ -27,11 +27,12 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class TShape;
-class TRemoteControl;
 class TScreenFit;
 class TBenchKeys;
 class THints;
+class TPortChoice;
 class TPresetPanel;
+class TRemotePanel;
 class TSweepPanel;
 
 class TfrmAD9854 : public QWidget {
@@ -157,21 +158,15 @@ public:
     // ---- Port status line and serial device choice ------------------------
     // They only show and store where the frames go; they send nothing.
     void ShowPortStatus();
-    void ShowComDevice();
-    void btnRefreshPortsClick();
-    void cbSerialPortsSelect(int index);
 
-    // ---- Remote control (SCPI over TCP) ----------------------------------
-    void ShowRemoteState();
-    void chkRemoteClick();
-    void btnRemoteApplyClick();
-    TRemoteControl* Remote() const { return remote_; }
 
     // ---- The parts beyond the designed window, each in a class of its own ----
     TSweepPanel* SweepPanel = nullptr;  // the sweep kinds, list, plot and progress in the Sweep mode panel
     TBenchKeys* Keys = nullptr;         // keyboard map, Go to, F1 key list
     TPresetPanel* Presets = nullptr;    // preset slots and names, start-frequency history, box settings
     THints* Hints = nullptr;            // tooltips and the entry hint
+    TPortChoice* PortChoice = nullptr;  // the serial device choice of the Config tab
+    TRemotePanel* RemotePanel = nullptr;  // the remote control group and the server behind it
 
     // ---- State -------------------------------------------------------------
     std::int32_t LastUnitKey = 0;
@@ -242,17 +237,6 @@ public:
     QLabel* Label1 = nullptr;
     QLineEdit* edCom = nullptr;
     QToolButton* btnReset = nullptr;
-    QLabel* lbComDevice = nullptr;     // the device the COM number stands for
-    QLabel* lbSerialPorts = nullptr;
-    QComboBox* cbSerialPorts = nullptr;  // the system's serial ports; item data is the device path
-    QToolButton* btnRefreshPorts = nullptr;
-    QGroupBox* gbRemote = nullptr;
-    QCheckBox* chkRemote = nullptr;
-    QLabel* lbRemotePort = nullptr;
-    QLineEdit* edRemotePort = nullptr;
-    QToolButton* btnRemoteApply = nullptr;
-    QLabel* lbRemoteState = nullptr;
-    QLabel* lbRemoteWarning = nullptr;
     // At the bench
     QWidget* pnBody = nullptr;         // pages and right column, scrolled when the screen is small
     QScrollArea* sbBody = nullptr;
@@ -272,10 +256,7 @@ private:
     void BuildGeneratorTab();
     void BuildControlTab();   // control register editor and direct register panel
     void BuildConfigTab();
-    void BuildPortChoice();  // the device line and the serial port list of the Config tab
     void BuildStatusBar();
-    void BuildRemoteConfig();  // the remote control group of the Config tab
-    void StartRemote();
     void ConnectPortChoice();
     void ConnectControlTab();
     void ConnectRunControl();
@@ -304,8 +285,6 @@ private:
     void WriteDirectRegisterOf(QToolButton* TfrmAD9854::*button);
     void AppendLogLine(const QString& line);
 
-    void FillSerialPorts();
-    void SelectListedDevice(const std::string& device);
 
     // The hooks hold this window: once it has filled them, they are emptied
     // when it goes, so a frame sent later (another window, a test, the exit
@@ -321,7 +300,6 @@ private:
     THookRelease hooks_;
 
     QTimer* statusRefresh_ = nullptr;  // one coalesced refresh of the status line after frames
-    TRemoteControl* remote_ = nullptr;
     TScreenFit* screenFit_ = nullptr;
 
     bool shown_ = false;
