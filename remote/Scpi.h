@@ -70,8 +70,6 @@ std::vector<TCommandText> SplitMessage(std::string_view line);
 // (SOURce1, OUTPut1). With anySuffix, every numeric suffix is overlooked on
 // both sides: a header that matches only then has a suffix out of range.
 bool HeaderMatches(std::string_view pattern, std::string_view header, bool anySuffix = false);
-// The same pattern as SCPI manuals write it: "[SOURce:]FREQuency[:CW|:FIXed]".
-std::string ManualForm(std::string_view pattern);
 
 // ---- Parameters --------------------------------------------------------------
 

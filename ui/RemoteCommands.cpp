@@ -18,8 +18,11 @@
 #include "logic/uAd9854Df.h"
 #include "logic/uFnc.h"
 #include "logic/uInstance.h"
+#include "logic/uInstance.h"
 #include "logic/uSweepList.h"
 #include "ui/DirectRegisterRows.h"
+#include "ui/PresetPanel.h"
+#include "ui/SweepPanel.h"
 #include "ui/fAD9854.h"
 
 namespace remotecommands {
@@ -44,7 +47,7 @@ std::string OnOff(bool on)
 
 void SelectSweepKind(TfrmAD9854& w, uSweep::TSweepKind kind)
 {
-    w.cbSweepKind->setCurrentIndex(w.cbSweepKind->findData(kind));
+    w.SweepPanel->cbSweepKind->setCurrentIndex(w.SweepPanel->cbSweepKind->findData(kind));
 }
 
 // Linear or log: the kind of SWEep mode, also while LIST is chosen.
@@ -91,14 +94,14 @@ std::optional<std::int32_t> DefaultValue(const std::string& text, std::int32_t k
 }
 
 // The start and stop around a centre with a span; -222 where either leaves the range.
-void StoreCentreAndSpan(TfrmAD9854& w, std::int64_t centre, std::int64_t span)
+void StoreCentreAndSpan(std::int64_t centre, std::int64_t span)
 {
     const std::int64_t start = centre - span / 2;
     const std::int64_t stop = start + span;
     if (start < 0 || stop > uFnc::MaxValueOf(uFnc::vkFreqStop))
         throw scpi::OutOfRange("0", std::to_string(uFnc::MaxValueOf(uFnc::vkFreqStop)), "Hz");
-    w.StoreValue(uFnc::vkFreqStart, static_cast<std::int32_t>(start));
-    w.StoreValue(uFnc::vkFreqStop, static_cast<std::int32_t>(stop));
+    uFnc::StoreValue(uFnc::vkFreqStart, static_cast<std::int32_t>(start));
+    uFnc::StoreValue(uFnc::vkFreqStop, static_cast<std::int32_t>(stop));
 }
 
 // A choice of one word that the board offers; any other is -221 with the reason.
@@ -125,22 +128,22 @@ std::function<void(TCall&)> SwitchQuery(bool scpi::TPanelState::*field)
 }
 
 // A generator value: the keypad's range, refused beyond it; shown in its frame.
-TCommand FrequencyValue(TfrmAD9854& w, const char* pattern, std::int32_t kind)
+TCommand FrequencyValue(const char* pattern, std::int32_t kind)
 {
     return {pattern,
-            [&w, kind](TCall& call) {
+            [kind](TCall& call) {
                 const std::optional<std::int32_t> fresh = DefaultValue(call.Param(), kind);
-                w.StoreValue(kind, fresh ? *fresh : scpi::FrequencyParam(call.Param(), uFnc::MaxValueOf(kind)));
+                uFnc::StoreValue(kind, fresh ? *fresh : scpi::FrequencyParam(call.Param(), uFnc::MaxValueOf(kind)));
             },
             ValueQuery(kind)};
 }
 
-TCommand AmplitudeValue(TfrmAD9854& w, const char* pattern, std::int32_t kind)
+TCommand AmplitudeValue(const char* pattern, std::int32_t kind)
 {
     return {pattern,
-            [&w, kind](TCall& call) {
+            [kind](TCall& call) {
                 const std::optional<std::int32_t> fresh = DefaultValue(call.Param(), kind);
-                w.StoreValue(
+                uFnc::StoreValue(
                     kind,
                     fresh ? *fresh
                           : static_cast<std::int32_t>(scpi::IntegerParam(call.Param(), 0, uFnc::MaxValueOf(kind))));
@@ -215,13 +218,13 @@ std::vector<TCommand> CommonCommands(const TContext& context)
              call.NoParams();
              w.rbStop->setChecked(true);
              for (const uFnc::TValueKindInfo& info : uFnc::ValueKinds)
-                 w.StoreValue(info.Kind, FreshGeneratorValue(info.Kind));
+                 uFnc::StoreValue(info.Kind, FreshGeneratorValue(info.Kind));
              w.chkSweepMode->setChecked(false);
              spacing = uSweep::skLinear;
              SelectSweepKind(w, uSweep::skLinear);
-             w.cbSweepDirection->setCurrentIndex(w.cbSweepDirection->findData(uSweep::sdUp));
-             w.edSweepPoints->setValue(uSweep::TSweepSettings{}.Points);
-             w.edSweepList->setPlainText({});
+             w.SweepPanel->cbSweepDirection->setCurrentIndex(w.SweepPanel->cbSweepDirection->findData(uSweep::sdUp));
+             w.SweepPanel->edSweepPoints->setValue(uSweep::TSweepSettings{}.Points);
+             w.SweepPanel->edSweepList->setPlainText({});
          },
          {}},
         // The memory slots of Ctrl+Shift+n / Ctrl+n; a failed store of the
@@ -251,11 +254,11 @@ std::vector<TCommand> CommonCommands(const TContext& context)
              }
          },
          true},
-        {"*SAV", [&w](TCall& call) { w.StoreSlot(static_cast<int>(scpi::IntegerParam(call.Param(), 1, 9))); }, {}},
+        {"*SAV", [&w](TCall& call) { w.Presets->StoreSlot(static_cast<int>(scpi::IntegerParam(call.Param(), 1, 9))); }, {}},
         {"*RCL",
          [&w](TCall& call) {
              const auto slot = static_cast<int>(scpi::IntegerParam(call.Param(), 1, 9));
-             if (!w.RecallSlot(slot))
+             if (!w.Presets->RecallSlot(slot))
                  throw EScpiError(scpi::SettingsConflict, "slot " + std::to_string(slot) + " is empty");
          },
          {}},
@@ -266,13 +269,13 @@ std::vector<TCommand> ValueCommands(const TContext& context)
 {
     TfrmAD9854& w = context.Window;
     return {
-        FrequencyValue(w, "[SOURce]:FREQuency:[CW|FIXed]", uFnc::vkFreqStart),
-        FrequencyValue(w, "[SOURce]:FREQuency:STARt", uFnc::vkFreqStart),
-        FrequencyValue(w, "[SOURce]:FREQuency:STOP", uFnc::vkFreqStop),
+        FrequencyValue("[SOURce]:FREQuency:[CW|FIXed]", uFnc::vkFreqStart),
+        FrequencyValue("[SOURce]:FREQuency:STARt", uFnc::vkFreqStart),
+        FrequencyValue("[SOURce]:FREQuency:STOP", uFnc::vkFreqStop),
         {"[SOURce]:FREQuency:CENTer",
          [&w](TCall& call) {
              const uFnc::TGeneratorValues& values = uFnc::GeneratorValues;
-             StoreCentreAndSpan(w, scpi::FrequencyParam(call.Param(), uFnc::MaxValueOf(uFnc::vkFreqStop)),
+             StoreCentreAndSpan(scpi::FrequencyParam(call.Param(), uFnc::MaxValueOf(uFnc::vkFreqStop)),
                                 static_cast<std::int64_t>(values.FreqStop) - values.FreqStart);
          },
          [](TCall& call) {
@@ -283,7 +286,7 @@ std::vector<TCommand> ValueCommands(const TContext& context)
         {"[SOURce]:FREQuency:SPAN",
          [&w](TCall& call) {
              const uFnc::TGeneratorValues& values = uFnc::GeneratorValues;
-             StoreCentreAndSpan(w, (static_cast<std::int64_t>(values.FreqStart) + values.FreqStop) / 2,
+             StoreCentreAndSpan((static_cast<std::int64_t>(values.FreqStart) + values.FreqStop) / 2,
                                 scpi::FrequencyParam(call.Param(), uFnc::MaxValueOf(uFnc::vkFreqStop)));
          },
          [](TCall& call) {
@@ -292,8 +295,8 @@ std::vector<TCommand> ValueCommands(const TContext& context)
              call.Reply = Text(static_cast<std::int64_t>(values.FreqStop) - values.FreqStart);
          }},
         OnlyChoice("[SOURce]:FUNCtion:[SHAPe]", "SINusoid", "SIN", "the board makes a sine"),
-        AmplitudeValue(w, "[SOURce]:AMPLitude:I", uFnc::vkAmplI),
-        AmplitudeValue(w, "[SOURce]:AMPLitude:Q", uFnc::vkAmplQ),
+        AmplitudeValue("[SOURce]:AMPLitude:I", uFnc::vkAmplI),
+        AmplitudeValue("[SOURce]:AMPLitude:Q", uFnc::vkAmplQ),
         CheckBox(w, "[SOURce]:AMPLitude:STATe", &TfrmAD9854::chkAMP, &scpi::TPanelState::AmplitudeOn),
         {"[SOURce]:QUADrature:[STATe]",
          [&w](TCall& call) {
@@ -308,11 +311,11 @@ std::vector<TCommand> SweepCommands(const TContext& context)
     TfrmAD9854& w = context.Window;
     uSweep::TSweepKind& spacing = context.Spacing;
     return {
-        FrequencyValue(w, "[SOURce]:SWEep:STEP", uFnc::vkFreqStep),
+        FrequencyValue("[SOURce]:SWEep:STEP", uFnc::vkFreqStep),
         {"[SOURce]:SWEep:DWELl",
          [&w](TCall& call) {
              const std::optional<std::int32_t> fresh = DefaultValue(call.Param(), uFnc::vkStepSleep);
-             w.StoreValue(uFnc::vkStepSleep,
+             uFnc::StoreValue(uFnc::vkStepSleep,
                           fresh ? *fresh : scpi::MillisecondsParam(call.Param(), uFnc::MaxValueOf(uFnc::vkStepSleep)));
          },
          [](TCall& call) {
@@ -353,14 +356,14 @@ std::vector<TCommand> SweepCommands(const TContext& context)
              const auto points =
                  static_cast<int>(scpi::IntegerParam(call.Param(), uSweep::MinLogPoints, uSweep::MaxPoints));
              if (SweepSpacing(spacing) == uSweep::skLog) {
-                 w.edSweepPoints->setValue(points);
+                 w.SweepPanel->edSweepPoints->setValue(points);
                  return;
              }
              const uFnc::TGeneratorValues& values = uFnc::GeneratorValues;
              const double step = (static_cast<double>(values.FreqStop) - values.FreqStart) / (points - 1);
              if (step < 1 || step > uFnc::MaxValueOf(uFnc::vkFreqStep))
                  throw EScpiError(scpi::SettingsConflict, "the points need a stop above the start, 1 Hz apart each");
-             w.StoreValue(uFnc::vkFreqStep, static_cast<std::int32_t>(std::lround(step)));
+             uFnc::StoreValue(uFnc::vkFreqStep, static_cast<std::int32_t>(std::lround(step)));
          },
          [](TCall& call) {
              call.NoParams();
@@ -386,7 +389,7 @@ std::vector<TCommand> SweepCommands(const TContext& context)
          [&w](TCall& call) {
              const auto direction =
                  static_cast<uSweep::TSweepDirection>(scpi::ChoiceParam(call.Param(), {"UP", "DOWN", "UPDown"}));
-             w.cbSweepDirection->setCurrentIndex(w.cbSweepDirection->findData(direction));
+             w.SweepPanel->cbSweepDirection->setCurrentIndex(w.SweepPanel->cbSweepDirection->findData(direction));
          },
          [](TCall& call) {
              call.NoParams();
@@ -404,7 +407,7 @@ std::vector<TCommand> SweepCommands(const TContext& context)
                  if (current.size() == points.size())
                      points[i].DwellMs = current[i].DwellMs;
              }
-             w.edSweepList->setPlainText(QString::fromStdString(uSweepList::ListText(points)));
+             w.SweepPanel->edSweepList->setPlainText(QString::fromStdString(uSweepList::ListText(points)));
          },
          [](TCall& call) {
              call.NoParams();
@@ -433,7 +436,7 @@ std::vector<TCommand> SweepCommands(const TContext& context)
              for (std::size_t i = 0; i < points.size(); ++i)
                  points[i].DwellMs = scpi::MillisecondsParam(call.Params[call.Params.size() == 1 ? 0 : i],
                                                              uFnc::MaxValueOf(uFnc::vkStepSleep));
-             w.edSweepList->setPlainText(QString::fromStdString(uSweepList::ListText(points)));
+             w.SweepPanel->edSweepList->setPlainText(QString::fromStdString(uSweepList::ListText(points)));
          },
          [](TCall& call) {
              call.NoParams();
@@ -458,7 +461,7 @@ std::vector<TCommand> OutputCommands(const TContext& context)
                  call.Continue(); // the loop runs inside the RUN handler until STOP
              w.rbRun->setChecked(true);
              if (!canRun) {
-                 const std::string reason = w.SweepRefusal();
+                 const std::string reason = w.SweepPanel->SweepRefusal();
                  throw EScpiError(scpi::SettingsConflict,
                                   reason.empty() ? "RUN needs a start frequency, and in sweep mode a stop "
                                                    "frequency not below it"
