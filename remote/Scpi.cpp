@@ -26,6 +26,8 @@ constexpr TErrorEntry ErrorTexts[] = {
     {DataOutOfRange, "Data out of range"},
     {TooMuchData, "Too much data"},
     {IllegalParameterValue, "Illegal parameter value"},
+    {HardwareError, "Hardware error"},
+    {HardwareMissing, "Hardware missing"},
     {DeviceSpecificError, "Device-specific error"},
     {QueueOverflow, "Queue overflow"},
 };
@@ -154,7 +156,7 @@ uQuantity::TQuantity Quantity(const std::string& text)
 {
     const std::optional<uQuantity::TQuantity> quantity = uQuantity::Parse(text);
     if (!quantity)
-        throw EScpiError(IllegalParameterValue, "not a number: " + text);
+        throw EScpiError(IllegalParameterValue, "not a number: " + Quoted(text));
     return *quantity;
 }
 
@@ -184,7 +186,7 @@ std::optional<std::int64_t> NonDecimal(std::string_view text)
                           : std::isalpha(static_cast<unsigned char>(c)) ? Upper(c) - 'A' + 10
                                                                        : 99;
         if (digit >= base)
-            throw EScpiError(IllegalParameterValue, "not a number: " + std::string(text));
+            throw EScpiError(IllegalParameterValue, "not a number: " + Quoted(text));
         value = value * base + digit;
         if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max() / 16))
             throw EScpiError(DataOutOfRange);
@@ -205,6 +207,13 @@ const char* ErrorText(int code)
 EScpiError::EScpiError(int code, const std::string& detail)
     : std::runtime_error(ErrorText(code)), code_(code), detail_(detail)
 {
+}
+
+std::string Quoted(std::string_view text)
+{
+    if (text.size() <= MaxQuoted)
+        return std::string(text);
+    return std::string(text.substr(0, MaxQuoted)) + "...";
 }
 
 std::string EScpiError::ReplyText() const
@@ -244,7 +253,7 @@ std::vector<TCommandText> SplitMessage(std::string_view line)
         const std::string_view nodes = common ? header.substr(1) : header;
         for (std::string_view node : Split(nodes, ':'))
             if (!IsMnemonic(node) || (common && node.size() != nodes.size()))
-                throw EScpiError(SyntaxError, std::string(part.substr(0, headerEnd)));
+                throw EScpiError(SyntaxError, Quoted(part.substr(0, headerEnd)));
         command.Header = std::string(header);
         const std::string_view rest = uQuantity::TrimBlanks(part.substr(headerEnd));
         if (!rest.empty())
@@ -287,9 +296,11 @@ std::int32_t FrequencyParam(const std::string& text, std::int32_t max)
 {
     if (const std::optional<bool> limit = LimitWord(text))
         return *limit ? max : 0;
+    if (const std::optional<std::int64_t> hz = NonDecimal(text))
+        return static_cast<std::int32_t>(InRange(static_cast<double>(*hz), 0, max));
     const std::optional<double> hz = uQuantity::FrequencyHz(Quantity(text));
     if (!hz)
-        throw EScpiError(InvalidSuffix, text);
+        throw EScpiError(InvalidSuffix, Quoted(text));
     return static_cast<std::int32_t>(InRange(*hz, 0, max));
 }
 
@@ -297,9 +308,11 @@ std::int32_t MillisecondsParam(const std::string& text, std::int32_t maxMs)
 {
     if (const std::optional<bool> limit = LimitWord(text))
         return *limit ? maxMs : 0;
+    if (const std::optional<std::int64_t> seconds = NonDecimal(text))
+        return static_cast<std::int32_t>(InRange(static_cast<double>(*seconds) * 1000.0, 0, maxMs));
     const std::optional<double> seconds = uQuantity::TimeSeconds(Quantity(text));
     if (!seconds)
-        throw EScpiError(InvalidSuffix, text);
+        throw EScpiError(InvalidSuffix, Quoted(text));
     return static_cast<std::int32_t>(InRange(*seconds * 1000.0, 0, maxMs));
 }
 
@@ -314,7 +327,7 @@ std::int64_t IntegerParam(const std::string& text, std::int64_t min, std::int64_
     }
     const uQuantity::TQuantity quantity = Quantity(text);
     if (quantity.Unit != uQuantity::TUnit::None)
-        throw EScpiError(InvalidSuffix, text);
+        throw EScpiError(InvalidSuffix, Quoted(text));
     return InRange(quantity.Number, min, max);
 }
 
@@ -325,7 +338,7 @@ bool BooleanParam(const std::string& text)
         return true;
     if (upper == "OFF" || upper == "0")
         return false;
-    throw EScpiError(IllegalParameterValue, "expected ON, OFF, 1 or 0: " + text);
+    throw EScpiError(IllegalParameterValue, "expected ON, OFF, 1 or 0: " + Quoted(text));
 }
 
 std::size_t ChoiceParam(const std::string& text, const std::vector<std::string_view>& mnemonics)
@@ -336,7 +349,7 @@ std::size_t ChoiceParam(const std::string& text, const std::vector<std::string_v
     std::string expected;
     for (std::string_view mnemonic : mnemonics)
         expected += (expected.empty() ? "" : "|") + std::string(mnemonic);
-    throw EScpiError(IllegalParameterValue, "expected " + expected + ": " + text);
+    throw EScpiError(IllegalParameterValue, "expected " + expected + ": " + Quoted(text));
 }
 
 const std::string& TCall::Param() const

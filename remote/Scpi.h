@@ -26,6 +26,8 @@ enum TErrorCode : int {
     DataOutOfRange = -222,
     TooMuchData = -223,
     IllegalParameterValue = -224,
+    HardwareError = -240,
+    HardwareMissing = -241,
     DeviceSpecificError = -300,
     QueueOverflow = -350,
 };
@@ -44,6 +46,11 @@ private:
     int code_;
     std::string detail_;
 };
+
+// What a client sent, as an error detail quotes it: at most MaxQuoted
+// characters, a longer text cut with "..." (a reply must not echo a flood).
+constexpr std::size_t MaxQuoted = 80;
+std::string Quoted(std::string_view text);
 
 // One command of a message, split but not yet matched.
 struct TCommandText {
@@ -65,12 +72,15 @@ std::string ManualForm(std::string_view pattern);
 
 // ---- Parameters --------------------------------------------------------------
 
+// The numbers of these parameters are decimal with an optional exponent, or
+// #H, #B and #Q integers (no unit after those: they count the base unit).
+
 // A number with an optional unit for a frequency; MINimum and MAXimum give the
 // limits. Rounded to whole Hz; outside 0 ... max raises -222.
 std::int32_t FrequencyParam(const std::string& text, std::int32_t max);
 // A time in seconds (S or MS allowed), in whole milliseconds, 0 ... max ms.
 std::int32_t MillisecondsParam(const std::string& text, std::int32_t maxMs);
-// A plain number without unit, rounded, min ... max. Also #H, #B and #Q forms.
+// A plain number without unit, rounded, min ... max.
 std::int64_t IntegerParam(const std::string& text, std::int64_t min, std::int64_t max);
 // ON|OFF|1|0.
 bool BooleanParam(const std::string& text);

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <utility>
+#include <vector>
 
 namespace scpi {
 
@@ -21,7 +22,15 @@ bool IsText(const std::string& line)
     return true;
 }
 
+// The sessions whose commands are running now, innermost last.
+std::vector<QPointer<TSession>> RunningSessions;
+
 } // namespace
+
+TSession* TSession::Running()
+{
+    return RunningSessions.empty() ? nullptr : RunningSessions.back().data();
+}
 
 TSession::TSession(QTcpSocket* socket, const TCommandTable& table, QObject* parent)
     : QObject(parent), socket_(socket), table_(table)
@@ -157,13 +166,17 @@ void TSession::Run(const TStep& step, std::function<void()> resume)
     const bool query = step.Command.Query;
     TCall call{step.Command.Params, {}, std::move(resume)};
     ++running_;
-    const auto leave = qScopeGuard([this] { --running_; });
+    RunningSessions.emplace_back(this);
+    const auto leave = qScopeGuard([this] {
+        RunningSessions.pop_back();
+        --running_;
+    });
     try {
         if (!RunSessionCommand(step.Command.Header, query, call)) {
             const TCommand* command = table_.Find(step.Command.Header);
             const auto* action = command ? (query ? &command->Query : &command->Set) : nullptr;
             if (action == nullptr || !*action)
-                throw EScpiError(UndefinedHeader, step.Command.Header + (query ? "?" : ""));
+                throw EScpiError(UndefinedHeader, Quoted(step.Command.Header + (query ? "?" : "")));
             (*action)(call);
         }
         if (query)

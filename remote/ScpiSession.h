@@ -28,6 +28,14 @@ public:
     // Ends the connection at once; commands not yet run are dropped.
     void Close();
 
+    // The client whose command is running now, the innermost one: a command
+    // of another client may run inside the output loop that an earlier
+    // command started, and the loop's own frames belong to the command that
+    // started it. Null when no client's command runs.
+    static TSession* Running();
+    // Queues an error for this client, as one of its commands would.
+    void ReportError(int code, const std::string& detail) { PushError(code, detail); }
+
 signals:
     // The connection has ended and every command it had queued has run.
     void Finished();

@@ -60,6 +60,7 @@ void TRemoteControl::Start()
     enabled_ = settings.Enabled;
     address_ = QString::fromStdString(settings.Address);
     port_ = settings.Port;
+    settingsProblem_ = QString::fromStdString(settings.Problem);
     if (enabled_)
         server_.Listen(address_, port_);
     else
@@ -73,6 +74,7 @@ void TRemoteControl::Configure(bool enabled, std::uint16_t port)
     settings.Enabled = enabled;
     settings.Port = port;
     settingsError_.clear();
+    settingsProblem_.clear(); // the entries written now are sound
     try {
         uRemoteCfg::WriteRemoteSettings(settings);
     } catch (const std::exception& error) {
@@ -92,7 +94,9 @@ QString TRemoteControl::StateText() const
 {
     QString text;
     const QString where = QStringLiteral("%1:%2").arg(address_).arg(port_);
-    if (!enabled_) {
+    if (!settingsProblem_.isEmpty()) {
+        text = QStringLiteral("Not listening: %1.").arg(settingsProblem_);
+    } else if (!enabled_) {
         text = QStringLiteral("Remote control is switched off.");
     } else if (server_.IsListening()) {
         const int clients = server_.ClientCount();
@@ -116,6 +120,24 @@ QString TRemoteControl::WarningText() const
                           "anyone who reaches the port drives the generator.")
         .arg(address_)
         .arg(port_);
+}
+
+void TRemoteControl::NoteTransport()
+{
+    const uFnc::TTransportStatus& status = uFnc::TransportStatus;
+    if (status.LastError == TPortError::None) {
+        faultTold_.clear();
+        faultText_.clear();
+        return;
+    }
+    scpi::TSession* client = scpi::TSession::Running();
+    const std::string why = uFnc::DropReason();
+    if (client == nullptr || (client == faultTold_ && why == faultText_))
+        return; // a click's frame, or told already: a loop would fill the queue
+    faultTold_ = client;
+    faultText_ = why;
+    const bool missing = status.LastError == TPortError::NoDevice || status.LastError == TPortError::NoPort;
+    client->ReportError(missing ? scpi::HardwareMissing : scpi::HardwareError, why);
 }
 
 void TRemoteControl::SelectSweepKind(uSweep::TSweepKind kind)

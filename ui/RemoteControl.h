@@ -4,11 +4,13 @@
 // handler of the matching control, so the window shows what a client set and
 // the frames are those of a click.
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include "logic/uSweep.h"
 #include "remote/Scpi.h"
 #include "remote/ScpiServer.h"
+#include "remote/ScpiSession.h"
 
 class TfrmAD9854;
 
@@ -28,6 +30,10 @@ public:
     QString StateText() const;
     // Set while listening on an address other machines reach.
     QString WarningText() const;
+    // After every frame: a frame dropped while a client's command runs
+    // queues -241 (no device) or -240 (other port faults) for that client,
+    // once per fault until a frame goes through again.
+    void NoteTransport();
 
 signals:
     void StateChanged();
@@ -44,6 +50,9 @@ private:
     bool enabled_ = false;
     QString address_;
     std::uint16_t port_ = 0;
-    QString settingsError_;
+    QString settingsError_; // the choice could not be stored
+    QString settingsProblem_; // the entries read cannot be used: not listening
     uSweep::TSweepKind spacing_ = uSweep::skLinear;
+    QPointer<scpi::TSession> faultTold_; // the client last told of a dropped frame
+    std::string faultText_; // and what it was told
 };

@@ -36,6 +36,7 @@
 #include "platform/StrToInt.h"
 #include "ui/DesignScale.h"
 #include "ui/PortStatus.h"
+#include "ui/RemoteControl.h"
 #include "ui/Shape.h"
 #include "ui/WindowParts.h"
 
@@ -355,6 +356,7 @@ void TfrmAD9854::FormShow()
     // Frames can come faster than a person reads: each one only asks for a
     // refresh, and the refreshes that pile up make one.
     uFnc::OnTransportStatus = [this] {
+        remote_->NoteTransport();
         if (!statusRefresh_->isActive())
             statusRefresh_->start();
     };
