@@ -30,6 +30,7 @@ constexpr TErrorEntry ErrorTexts[] = {
     {HardwareMissing, "Hardware missing"},
     {DeviceSpecificError, "Device-specific error"},
     {QueueOverflow, "Queue overflow"},
+    {QueryDeadlocked, "Query DEADLOCKED"},
 };
 
 char Upper(char c)

@@ -30,6 +30,7 @@ enum TErrorCode : int {
     HardwareMissing = -241,
     DeviceSpecificError = -300,
     QueueOverflow = -350,
+    QueryDeadlocked = -430,
 };
 const char* ErrorText(int code);
 

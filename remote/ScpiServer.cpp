@@ -3,15 +3,20 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <vector>
 
 #include "remote/ScpiSession.h"
 
 namespace scpi {
 
 TServer::TServer(const TCommandTable& table, QObject* parent)
-    : QObject(parent), table_(table), server_(new QTcpServer(this))
+    : QObject(parent), table_(table), server_(new QTcpServer(this)), turn_(new QTimer(this))
 {
     connect(server_, &QTcpServer::newConnection, this, &TServer::Accept);
+    turn_->setInterval(0);
+    connect(turn_, &QTimer::timeout, this, &TServer::Turn);
 }
 
 TServer::~TServer()
@@ -75,6 +80,10 @@ void TServer::Accept()
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto* session = new TSession(socket, table_, this);
         ++clients_;
+        connect(session, &TSession::WorkReady, this, [this] {
+            if (!turn_->isActive())
+                turn_->start();
+        });
         connect(session, &TSession::Finished, this, [this, session] {
             --clients_;
             session->deleteLater();
@@ -82,6 +91,21 @@ void TServer::Accept()
         });
         emit StateChanged();
     }
+}
+
+void TServer::Turn()
+{
+    bool more = false;
+    // A command may end a session (its client left) or nest an event loop.
+    const QList<TSession*> found = findChildren<TSession*>(Qt::FindDirectChildrenOnly);
+    const std::vector<QPointer<TSession>> sessions(found.begin(), found.end());
+    for (const QPointer<TSession>& session : sessions) {
+        if (session)
+            session->Step();
+        more = more || (session && session->HasWork());
+    }
+    if (!more)
+        turn_->stop();
 }
 
 } // namespace scpi

@@ -1,6 +1,9 @@
 #pragma once
 // The SCPI socket server of the panel: a TCP port in the window's own event
-// loop (no thread of its own), one session per client.
+// loop (no thread of its own), one session per client. Clients are served in
+// turn: each turn of the event loop runs one command of every client that
+// has one, so a flood from one client delays another's command by one of its
+// own, and the window gets the event loop back between turns.
 #include <QObject>
 #include <QString>
 
@@ -9,6 +12,7 @@
 #include "remote/Scpi.h"
 
 class QTcpServer;
+class QTimer;
 
 namespace scpi {
 
@@ -42,9 +46,11 @@ signals:
 
 private:
     void Accept();
+    void Turn();
 
     const TCommandTable& table_;
     QTcpServer* server_;
+    QTimer* turn_; // runs while a client has work
     QString error_;
     int clients_ = 0;
 };

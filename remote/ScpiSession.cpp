@@ -3,6 +3,7 @@
 #include <QScopeGuard>
 #include <QTcpSocket>
 
+#include <cstring>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -36,12 +37,17 @@ TSession::TSession(QTcpSocket* socket, const TCommandTable& table, QObject* pare
     : QObject(parent), socket_(socket), table_(table)
 {
     socket->setParent(this);
+    // What the panel has not taken stays with the sender: both buffers are small.
+    socket->setReadBufferSize(static_cast<qint64>(MaxBacklog));
+    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, static_cast<int>(MaxBacklog));
     connect(socket, &QTcpSocket::readyRead, this, &TSession::ReadLines);
     connect(socket, &QTcpSocket::disconnected, this, &TSession::Disconnected);
 }
 
 void TSession::Close()
 {
+    lines_.clear();
+    backlog_ = 0;
     steps_.clear();
     if (socket_)
         socket_->abort();
@@ -52,55 +58,69 @@ void TSession::Disconnected()
 {
     if (closed_)
         return;
+    // What the client sent before it left still runs, in order.
     closed_ = true;
-    pending_.clear();  // a line the client did not finish changes nothing
-    Pump();
+    ReadLines();
+    Settle();
+}
+
+bool TSession::HasWork() const
+{
+    return !waiting_ && (!steps_.empty() || !lines_.empty());
 }
 
 void TSession::ReadLines()
 {
-    if (!socket_ || closed_)
-        return;
-    const QByteArray bytes = socket_->readAll();
+    const bool hadWork = HasWork();
+    while (socket_ && backlog_ < MaxBacklog && socket_->bytesAvailable() > 0) {
+        const QByteArray bytes = socket_->read(static_cast<qint64>(MaxBacklog));
+        TakeBytes(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
+    if (closed_ && (!socket_ || socket_->bytesAvailable() == 0)) {
+        pending_.clear(); // a line the client did not finish changes nothing
+        discarding_ = false;
+    }
+    if (!hadWork && HasWork())
+        emit WorkReady();
+}
+
+void TSession::TakeBytes(const char* bytes, std::size_t size)
+{
     std::size_t start = 0;
-    const std::size_t size = static_cast<std::size_t>(bytes.size());
     while (start < size) {
-        const qsizetype end = bytes.indexOf('\n', static_cast<qsizetype>(start));
-        const std::size_t stop = end < 0 ? size : static_cast<std::size_t>(end);
+        const void* lf = std::memchr(bytes + start, '\n', size - start);
+        const std::size_t stop = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - bytes) : size;
         if (!discarding_) {
-            pending_.append(bytes.constData() + start, stop - start);
+            pending_.append(bytes + start, stop - start);
             if (pending_.size() > MaxLine) {
                 // Refused as a whole; the rest of the line is skipped unread.
                 pending_.clear();
                 discarding_ = true;
             }
         }
-        if (end < 0)
+        if (lf == nullptr)
             break;
-        if (discarding_) {
-            discarding_ = false;
-            steps_.push_back({{}, TooMuchData, "line longer than 65536 bytes", false});
-            steps_.push_back({{}, NoError, {}, true});
-        } else {
-            std::string line;
-            line.swap(pending_);
-            TakeLine(line);
-        }
+        backlog_ += pending_.size();
+        lines_.push_back({std::move(pending_), std::exchange(discarding_, false)});
+        pending_.clear();
         start = stop + 1;
     }
-    Pump();
 }
 
-void TSession::TakeLine(const std::string& text)
+void TSession::BeginLine()
 {
-    std::string line = text;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    if (!IsText(line)) {
+    TLine line = std::move(lines_.front());
+    lines_.pop_front();
+    backlog_ -= line.Text.size();
+    if (!line.Text.empty() && line.Text.back() == '\r')
+        line.Text.pop_back();
+    if (line.TooLong) {
+        steps_.push_back({{}, TooMuchData, "line longer than " + std::to_string(MaxLine) + " bytes", false});
+    } else if (!IsText(line.Text)) {
         steps_.push_back({{}, CommandError, "bytes that are no text", false});
     } else {
         try {
-            for (TCommandText& command : SplitMessage(line))
+            for (TCommandText& command : SplitMessage(line.Text))
                 steps_.push_back({std::move(command), NoError, {}, false});
         } catch (const EScpiError& error) {
             steps_.push_back({{}, error.Code(), error.Detail(), false});
@@ -109,56 +129,91 @@ void TSession::TakeLine(const std::string& text)
     steps_.push_back({{}, NoError, {}, true});
 }
 
-void TSession::Pump()
+void TSession::Step()
 {
+    if (!HasWork())
+        return;
+    if (steps_.empty()) {
+        BeginLine();
+        ReadLines(); // the line's bytes make room for more
+    }
+    // Errors found in reading and the line's end cost nothing: they go with
+    // the next command, and the reply leaves with the line's last command.
+    bool ran = false;
     while (!waiting_ && !steps_.empty()) {
+        const bool command = !steps_.front().EndOfLine && steps_.front().Error == NoError;
+        if (command && ran)
+            break;
         TStep step = std::move(steps_.front());
         steps_.pop_front();
-        if (step.EndOfLine) {
-            SendReply();
-            continue;
-        }
-        if (step.Error != NoError) {
-            PushError(step.Error, step.Detail);
-            continue;
-        }
-        const TCommand* command = table_.Find(step.Command.Header);
-        const bool posted = command && !step.Command.Query && command->Set && table_.Post;
-        if (!posted) {
-            Run(step);
-            continue;
-        }
-        waiting_ = true;
-        table_.Post([self = QPointer<TSession>(this), step] {
-            if (!self)
-                return;
-            bool resumed = false;
-            // From the event loop: the action is still running then.
-            const auto resumeLater = [self, &resumed] {
-                if (std::exchange(resumed, true))
-                    return;
-                QMetaObject::invokeMethod(self, [self] { if (self) self->Resume(); }, Qt::QueuedConnection);
-            };
-            self->Run(step, resumeLater);
-            if (!self)
-                return;
-            if (!std::exchange(resumed, true))
-                self->Resume();
-            else
-                self->Pump();  // it may have finished meanwhile
-        });
+        RunStep(step);
+        ran = ran || command;
+    }
+    Settle();
+}
+
+void TSession::RunStep(const TStep& step)
+{
+    if (step.EndOfLine) {
+        SendReply();
         return;
     }
-    if (closed_ && !waiting_ && running_ == 0 && steps_.empty() && !finished_) {
-        finished_ = true;
-        emit Finished();
+    if (step.Error != NoError) {
+        PushError(step.Error, step.Detail);
+        return;
     }
+    const TCommand* command = table_.Find(step.Command.Header);
+    if (command && !step.Command.Query && command->Set && table_.Post)
+        Post(step);
+    else
+        Run(step);
+}
+
+void TSession::Post(const TStep& step)
+{
+    waiting_ = true;
+    table_.Post([self = QPointer<TSession>(this), step] {
+        if (!self)
+            return;
+        bool resumed = false;
+        // From the event loop: the action is still running then.
+        const auto resumeLater = [self, &resumed] {
+            if (std::exchange(resumed, true))
+                return;
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    if (self)
+                        self->Resume();
+                },
+                Qt::QueuedConnection);
+        };
+        self->Run(step, resumeLater);
+        if (!self)
+            return;
+        if (!std::exchange(resumed, true))
+            self->Resume();
+        else
+            self->Settle(); // it may have finished meanwhile
+    });
 }
 
 void TSession::Resume()
 {
     waiting_ = false;
-    Pump();
+    Settle();
+}
+
+void TSession::Settle()
+{
+    if (HasWork()) {
+        emit WorkReady();
+        return;
+    }
+    if (closed_ && !waiting_ && running_ == 0 && steps_.empty() && lines_.empty() && !finished_) {
+        finished_ = true;
+        emit Finished();
+    }
 }
 
 void TSession::Run(const TStep& step, std::function<void()> resume)
@@ -179,8 +234,12 @@ void TSession::Run(const TStep& step, std::function<void()> resume)
                 throw EScpiError(UndefinedHeader, Quoted(step.Command.Header + (query ? "?" : "")));
             (*action)(call);
         }
-        if (query)
-            replies_.push_back(call.Reply);
+        if (query) {
+            replyBytes_ += call.Reply.size() + 1;
+            replies_.push_back(std::move(call.Reply));
+            if (replyBytes_ > MaxLineReplies)
+                DropRestOfLine();
+        }
     } catch (const EScpiError& error) {
         // A range names the command it belongs to: "FREQ 0 ... 99999999 Hz".
         const bool range = error.Code() == DataOutOfRange && !error.Detail().empty();
@@ -230,8 +289,20 @@ void TSession::PushError(int code, const std::string& detail)
         errors_.emplace_back(code, detail);
 }
 
+// The line's replies would grow without end (a line of queries over a long
+// list): what was made is sent, the rest of the line is not run.
+void TSession::DropRestOfLine()
+{
+    while (!steps_.empty() && !steps_.front().EndOfLine)
+        steps_.pop_front();
+    PushError(QueryDeadlocked,
+              "replies of one line over " + std::to_string(MaxLineReplies)
+                  + " bytes; the rest of the line was not run");
+}
+
 void TSession::SendReply()
 {
+    replyBytes_ = 0;
     if (replies_.empty())
         return;
     std::string line;
@@ -241,9 +312,12 @@ void TSession::SendReply()
     line += '\n';
     if (!socket_ || closed_)
         return;
+    if (socket_->bytesToWrite() > MaxUnreadReplies) {
+        Close(); // it does not read its replies: the panel would hold them without end
+        return;
+    }
     socket_->write(line.data(), static_cast<qint64>(line.size()));
-    if (socket_->bytesToWrite() > MaxUnreadReplies)
-        Close();  // it would make the panel hold its replies without end
+    socket_->flush();
 }
 
 } // namespace scpi
