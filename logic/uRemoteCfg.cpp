@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "logic/uCfg.h"
-#include "logic/uQuantity.h"
+#include "platform/Blanks.h"
 #include "platform/ProfileFile.h"
 
 namespace uRemoteCfg {
@@ -19,11 +19,6 @@ constexpr const char* Section = "REMOTE";
 const std::string Missing = "\n";
 // A value quoted back in a problem text is cut here: the file may hold anything.
 constexpr std::size_t QuotedValueMax = 40;
-
-std::string Read(const char* key)
-{
-    return platform::ReadProfileString(uCfg::SettingsFilePath(), Section, key, Missing);
-}
 
 std::string Lower(std::string_view text)
 {
@@ -40,7 +35,7 @@ std::optional<bool> Switch(std::string_view value)
         const char* Off;
     };
     static constexpr std::array<TSpelling, 4> Spellings{{{"1", "0"}, {"yes", "no"}, {"true", "false"}, {"on", "off"}}};
-    const std::string word = Lower(uQuantity::TrimBlanks(value));
+    const std::string word = Lower(platform::TrimBlanks(value));
     for (const TSpelling& spelling : Spellings) {
         if (word == spelling.On)
             return true;
@@ -52,7 +47,7 @@ std::optional<bool> Switch(std::string_view value)
 
 std::optional<std::uint16_t> PortNumber(std::string_view value)
 {
-    const std::string_view digits = uQuantity::TrimBlanks(value);
+    const std::string_view digits = platform::TrimBlanks(value);
     if (digits.empty() || digits.size() > 5
         || !std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
         return std::nullopt;
@@ -62,40 +57,46 @@ std::optional<std::uint16_t> PortNumber(std::string_view value)
     return static_cast<std::uint16_t>(number);
 }
 
-std::string Entry(const char* key, const std::string& value)
+std::string Entry(const std::string& file, const char* key, const std::string& value)
 {
     const std::string shown = value.size() > QuotedValueMax ? value.substr(0, QuotedValueMax) + "..." : value;
-    return "[" + std::string(Section) + "] " + key + "=" + shown + " in " + uCfg::SettingsFilePath();
+    return "[" + std::string(Section) + "] " + key + "=" + shown + " in " + file;
 }
 
 } // namespace
 
 TRemoteSettings ReadRemoteSettings()
 {
+    return ReadRemoteSettingsFrom(uCfg::SettingsFilePath());
+}
+
+TRemoteSettings ReadRemoteSettingsFrom(const std::string& file)
+{
+    const auto read = [&file](const char* key) { return platform::ReadProfileString(file, Section, key, Missing); };
     TRemoteSettings settings;
     const auto report = [&settings](const std::string& problem) {
         settings.Problem += (settings.Problem.empty() ? "" : "; ") + problem;
     };
-    if (const std::string problem = platform::ProfileFileProblem(uCfg::SettingsFilePath()); !problem.empty()) {
+    if (const std::string problem = platform::ProfileFileProblem(file); !problem.empty()) {
         settings.Enabled = false;
         settings.Problem = problem;
         return settings;
     }
-    if (const std::string enabled = Read("ENABLED"); enabled != Missing) {
+    if (const std::string enabled = read("ENABLED"); enabled != Missing) {
         const std::optional<bool> on = Switch(enabled);
         if (on)
             settings.Enabled = *on;
         else
-            report(Entry("ENABLED", enabled) + " is none of 1/0, yes/no, true/false, on/off");
+            report(Entry(file, "ENABLED", enabled) + " is none of 1/0, yes/no, true/false, on/off");
     }
-    if (const std::string port = Read("PORT"); port != Missing) {
+    if (const std::string port = read("PORT"); port != Missing) {
         const std::optional<std::uint16_t> number = PortNumber(port);
         if (number)
             settings.Port = *number;
         else
-            report(Entry("PORT", port) + " is no port number (1 to 65535)");
+            report(Entry(file, "PORT", port) + " is no port number (1 to 65535)");
     }
-    const std::string address = Read("ADDRESS");
+    const std::string address = read("ADDRESS");
     if (address != Missing && !address.empty())
         settings.Address = address;
     if (!settings.Problem.empty())

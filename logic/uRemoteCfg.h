@@ -20,6 +20,8 @@ struct TRemoteSettings {
 // and on/off in any case; PORT a decimal 1 ... 65535. Anything else, or a
 // settings file that cannot be read, sets Problem.
 TRemoteSettings ReadRemoteSettings();
+// The same from another instance's settings file.
+TRemoteSettings ReadRemoteSettingsFrom(const std::string& file);
 // Throws platform::EProfileWriteError when the file cannot be written.
 void WriteRemoteSettings(const TRemoteSettings& settings);
 

@@ -1,8 +1,6 @@
 #pragma once
-// The panel as a SCPI instrument: the command table bound to the window's own
-// handlers, and the socket server with its settings. Every command runs the
-// handler of the matching control, so the window shows what a client set and
-// the frames are those of a click.
+// The panel as a SCPI instrument: the command table (RemoteCommands.h) bound to
+// the window, and the socket server with its settings.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -40,9 +38,6 @@ signals:
 
 private:
     void BuildCommands();
-    void SelectSweepKind(uSweep::TSweepKind kind);
-    // Linear or log: the kind of SWEep mode, also while LIST is chosen.
-    uSweep::TSweepKind SweepSpacing() const;
 
     TfrmAD9854& window_;
     scpi::TCommandTable table_;
