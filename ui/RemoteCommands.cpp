@@ -15,6 +15,8 @@
 #include "logic/uInstance.h"
 #include "logic/uSweepList.h"
 #include "ui/DirectRegisterRows.h"
+#include "ui/PresetPanel.h"
+#include "ui/SweepPanel.h"
 #include "ui/fAD9854.h"
 
 namespace remotecommands {
@@ -39,7 +41,7 @@ std::string OnOff(bool on)
 
 void SelectSweepKind(TfrmAD9854& w, uSweep::TSweepKind kind)
 {
-    w.cbSweepKind->setCurrentIndex(w.cbSweepKind->findData(kind));
+    w.SweepPanel->cbSweepKind->setCurrentIndex(w.SweepPanel->cbSweepKind->findData(kind));
 }
 
 // Linear or log: the kind of SWEep mode, also while LIST is chosen.
@@ -69,19 +71,19 @@ std::function<void(TCall&)> ValueQuery(std::int32_t kind)
 }
 
 // A generator value: the keypad's range, refused beyond it; shown in its frame.
-TCommand FrequencyValue(TfrmAD9854& w, const char* pattern, std::int32_t kind)
+TCommand FrequencyValue(const char* pattern, std::int32_t kind)
 {
     return {pattern,
-            [&w, kind](TCall& call) { w.StoreValue(kind, scpi::FrequencyParam(call.Param(), uFnc::MaxValueOf(kind))); },
+            [kind](TCall& call) { uFnc::StoreValue(kind, scpi::FrequencyParam(call.Param(), uFnc::MaxValueOf(kind))); },
             ValueQuery(kind)};
 }
 
-TCommand AmplitudeValue(TfrmAD9854& w, const char* pattern, std::int32_t kind)
+TCommand AmplitudeValue(const char* pattern, std::int32_t kind)
 {
     return {pattern,
-            [&w, kind](TCall& call) {
-                w.StoreValue(kind,
-                             static_cast<std::int32_t>(scpi::IntegerParam(call.Param(), 0, uFnc::MaxValueOf(kind))));
+            [kind](TCall& call) {
+                uFnc::StoreValue(
+                    kind, static_cast<std::int32_t>(scpi::IntegerParam(call.Param(), 0, uFnc::MaxValueOf(kind))));
             },
             ValueQuery(kind)};
 }
@@ -148,11 +150,11 @@ std::vector<TCommand> CommonCommands(const TContext& context)
          {}},
         // The memory slots of Ctrl+Shift+n / Ctrl+n; a failed store of the
         // presets file answers as every failed handler does (-300).
-        {"*SAV", [&w](TCall& call) { w.StoreSlot(static_cast<int>(scpi::IntegerParam(call.Param(), 1, 9))); }, {}},
+        {"*SAV", [&w](TCall& call) { w.Presets->StoreSlot(static_cast<int>(scpi::IntegerParam(call.Param(), 1, 9))); }, {}},
         {"*RCL",
          [&w](TCall& call) {
              const auto slot = static_cast<int>(scpi::IntegerParam(call.Param(), 1, 9));
-             if (!w.RecallSlot(slot))
+             if (!w.Presets->RecallSlot(slot))
                  throw EScpiError(scpi::SettingsConflict, "slot " + std::to_string(slot) + " is empty");
          },
          {}},
@@ -163,11 +165,11 @@ std::vector<TCommand> ValueCommands(const TContext& context)
 {
     TfrmAD9854& w = context.Window;
     return {
-        FrequencyValue(w, "[SOURce]:FREQuency:[CW|FIXed]", uFnc::vkFreqStart),
-        FrequencyValue(w, "[SOURce]:FREQuency:STARt", uFnc::vkFreqStart),
-        FrequencyValue(w, "[SOURce]:FREQuency:STOP", uFnc::vkFreqStop),
-        AmplitudeValue(w, "[SOURce]:AMPLitude:I", uFnc::vkAmplI),
-        AmplitudeValue(w, "[SOURce]:AMPLitude:Q", uFnc::vkAmplQ),
+        FrequencyValue("[SOURce]:FREQuency:[CW|FIXed]", uFnc::vkFreqStart),
+        FrequencyValue("[SOURce]:FREQuency:STARt", uFnc::vkFreqStart),
+        FrequencyValue("[SOURce]:FREQuency:STOP", uFnc::vkFreqStop),
+        AmplitudeValue("[SOURce]:AMPLitude:I", uFnc::vkAmplI),
+        AmplitudeValue("[SOURce]:AMPLitude:Q", uFnc::vkAmplQ),
         CheckBox(w, "[SOURce]:AMPLitude:STATe", &TfrmAD9854::chkAMP),
         {"[SOURce]:QUADrature:[STATe]",
          [&w](TCall& call) {
@@ -185,11 +187,11 @@ std::vector<TCommand> SweepCommands(const TContext& context)
     TfrmAD9854& w = context.Window;
     uSweep::TSweepKind& spacing = context.Spacing;
     return {
-        FrequencyValue(w, "[SOURce]:SWEep:STEP", uFnc::vkFreqStep),
+        FrequencyValue("[SOURce]:SWEep:STEP", uFnc::vkFreqStep),
         {"[SOURce]:SWEep:DWELl",
-         [&w](TCall& call) {
-             w.StoreValue(uFnc::vkStepSleep,
-                          scpi::MillisecondsParam(call.Param(), uFnc::MaxValueOf(uFnc::vkStepSleep)));
+         [](TCall& call) {
+             uFnc::StoreValue(uFnc::vkStepSleep,
+                              scpi::MillisecondsParam(call.Param(), uFnc::MaxValueOf(uFnc::vkStepSleep)));
          },
          [](TCall& call) {
              call.NoParams();
@@ -224,7 +226,7 @@ std::vector<TCommand> SweepCommands(const TContext& context)
          }},
         {"[SOURce]:SWEep:POINts",
          [&w](TCall& call) {
-             w.edSweepPoints->setValue(
+             w.SweepPanel->edSweepPoints->setValue(
                  static_cast<int>(scpi::IntegerParam(call.Param(), uSweep::MinLogPoints, uSweep::MaxPoints)));
          },
          [](TCall& call) {
@@ -235,7 +237,7 @@ std::vector<TCommand> SweepCommands(const TContext& context)
          [&w](TCall& call) {
              const auto direction =
                  static_cast<uSweep::TSweepDirection>(scpi::ChoiceParam(call.Param(), {"UP", "DOWN", "UPDown"}));
-             w.cbSweepDirection->setCurrentIndex(w.cbSweepDirection->findData(direction));
+             w.SweepPanel->cbSweepDirection->setCurrentIndex(w.SweepPanel->cbSweepDirection->findData(direction));
          },
          [](TCall& call) {
              call.NoParams();
@@ -253,7 +255,7 @@ std::vector<TCommand> SweepCommands(const TContext& context)
                  if (current.size() == points.size())
                      points[i].DwellMs = current[i].DwellMs;
              }
-             w.edSweepList->setPlainText(QString::fromStdString(uSweepList::ListText(points)));
+             w.SweepPanel->edSweepList->setPlainText(QString::fromStdString(uSweepList::ListText(points)));
          },
          [](TCall& call) {
              call.NoParams();
@@ -270,7 +272,7 @@ std::vector<TCommand> SweepCommands(const TContext& context)
              for (std::size_t i = 0; i < points.size(); ++i)
                  points[i].DwellMs = scpi::MillisecondsParam(call.Params[call.Params.size() == 1 ? 0 : i],
                                                              uFnc::MaxValueOf(uFnc::vkStepSleep));
-             w.edSweepList->setPlainText(QString::fromStdString(uSweepList::ListText(points)));
+             w.SweepPanel->edSweepList->setPlainText(QString::fromStdString(uSweepList::ListText(points)));
          },
          [](TCall& call) {
              call.NoParams();
@@ -295,7 +297,7 @@ std::vector<TCommand> OutputCommands(const TContext& context)
                  call.Continue(); // the loop runs inside the RUN handler until STOP
              w.rbRun->setChecked(true);
              if (!canRun) {
-                 const std::string reason = w.SweepRefusal();
+                 const std::string reason = w.SweepPanel->SweepRefusal();
                  throw EScpiError(scpi::SettingsConflict,
                                   reason.empty() ? "RUN needs a start frequency, and in sweep mode a stop "
                                                    "frequency not below it"

@@ -8,8 +8,6 @@
 #include "logic/uFnc.h"
 #include "logic/uSweep.h"
 
-class QTimer;
-
 class TSweepPlot : public QWidget {
     Q_OBJECT
 public:
@@ -18,7 +16,8 @@ public:
     // Frames on the line per step: 2 (relay and FTW1) or 1 when the relay
     // frame goes out only on a change.
     void SetFramesPerStep(int frames);
-    // Repaints when the sweep values or settings differ from those drawn.
+    // Draws the sweep values and settings as they are now; called by every
+    // place that changes them.
     void Refresh();
 
     // What the last paint showed, for tests and the caption.
@@ -37,7 +36,6 @@ private:
         uSweep::TSweepDirection Direction = uSweep::sdUp;
         std::vector<uSweep::TSweepPoint> List;
         int FramesPerStep = 2;
-        bool operator==(const TInputs& other) const;
     };
     struct TSample {
         double Seconds;
@@ -47,7 +45,6 @@ private:
     TInputs CurrentInputs() const;
     void Compute();
 
-    QTimer* watch_ = nullptr;
     TInputs drawn_;
     int framesPerStep_ = 2;
     std::vector<TSample> samples_;  // step starts, with one closing sample at the pass end

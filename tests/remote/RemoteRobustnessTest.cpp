@@ -13,6 +13,7 @@
 #include "logic/uFnc.h"
 #include "logic/uRemoteCfg.h"
 #include "ui/RemoteControl.h"
+#include "ui/RemotePanel.h"
 
 TEST_F(RemoteTest, LongLinesAndBinaryBytesAreRefusedAndTheConnectionGoesOn)
 {
@@ -118,30 +119,30 @@ TEST_F(RemoteTest, ConfigTabShowsTheStateAndSwitchesOffOrMoves)
 {
     Start();
     const std::string listening = "Listening on 127.0.0.1:" + std::to_string(port);
-    EXPECT_EQ(window->lbRemoteState->text().toStdString(), listening + ", no client connected.");
-    EXPECT_TRUE(window->chkRemote->isChecked());
-    EXPECT_TRUE(window->lbRemoteWarning->text().isEmpty());
+    EXPECT_EQ(window->RemotePanel->lbRemoteState->text().toStdString(), listening + ", no client connected.");
+    EXPECT_TRUE(window->RemotePanel->chkRemote->isChecked());
+    EXPECT_TRUE(window->RemotePanel->lbRemoteWarning->text().isEmpty());
     auto client = Connect();
     EXPECT_EQ(client->Ask("*OPC?"), "1");
-    EXPECT_EQ(window->lbRemoteState->text().toStdString(), listening + ", 1 client connected.");
+    EXPECT_EQ(window->RemotePanel->lbRemoteState->text().toStdString(), listening + ", 1 client connected.");
 
-    window->chkRemote->click();  // off: the connection ends, the choice is stored
-    EXPECT_EQ(window->lbRemoteState->text().toStdString(), "Remote control is switched off.");
+    window->RemotePanel->chkRemote->click();  // off: the connection ends, the choice is stored
+    EXPECT_EQ(window->RemotePanel->lbRemoteState->text().toStdString(), "Remote control is switched off.");
     EXPECT_TRUE(client->WaitUntilClosed());
     EXPECT_FALSE(uRemoteCfg::ReadRemoteSettings().Enabled);
     EXPECT_FALSE(TClient(port).Connected());
 
     const std::uint16_t moved = FreePort();
-    window->edRemotePort->setText(QString::number(moved));
-    window->chkRemote->click();  // on again, on the new port
-    EXPECT_EQ(window->lbRemoteState->text().toStdString(),
+    window->RemotePanel->edRemotePort->setText(QString::number(moved));
+    window->RemotePanel->chkRemote->click();  // on again, on the new port
+    EXPECT_EQ(window->RemotePanel->lbRemoteState->text().toStdString(),
               "Listening on 127.0.0.1:" + std::to_string(moved) + ", no client connected.");
     EXPECT_EQ(uRemoteCfg::ReadRemoteSettings().Port, moved);
     EXPECT_EQ(TClient(moved).Ask("*OPC?"), "1");
 
-    window->edRemotePort->setText("70000");
-    window->btnRemoteApply->click();
-    EXPECT_EQ(window->lbRemoteState->text().toStdString(), "\"70000\" is no port number (1 to 65535).");
+    window->RemotePanel->edRemotePort->setText("70000");
+    window->RemotePanel->btnRemoteApply->click();
+    EXPECT_EQ(window->RemotePanel->lbRemoteState->text().toStdString(), "\"70000\" is no port number (1 to 65535).");
     EXPECT_EQ(uRemoteCfg::ReadRemoteSettings().Port, moved);
 }
 
@@ -152,17 +153,17 @@ TEST_F(RemoteTest, PortTakenIsShownAndOtherAddressesWarn)
     TfrmAD9854 second;
     second.show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(second.lbRemoteState->text().toStdString().rfind(
+    EXPECT_EQ(second.RemotePanel->lbRemoteState->text().toStdString().rfind(
                   "Not listening on 127.0.0.1:" + std::to_string(port) + ": ", 0),
               0u)
-        << second.lbRemoteState->text().toStdString();
+        << second.RemotePanel->lbRemoteState->text().toStdString();
     window.reset();
 
     config.WriteSettingsFile("[REMOTE]\nADDRESS=0.0.0.0\nPORT=" + std::to_string(port) + "\n");
     Start();
-    EXPECT_EQ(window->lbRemoteState->text().toStdString(),
+    EXPECT_EQ(window->RemotePanel->lbRemoteState->text().toStdString(),
               "Listening on 0.0.0.0:" + std::to_string(port) + ", no client connected.");
-    EXPECT_TRUE(window->lbRemoteWarning->text().contains("no login"));
+    EXPECT_TRUE(window->RemotePanel->lbRemoteWarning->text().contains("no login"));
 }
 
 // Instruments have no login: an entry that does not say clearly "on" keeps the port closed.
@@ -193,9 +194,9 @@ TEST_F(RemoteTest, SwitchedOffOrUnclearInTheSettingsNothingListens)
     for (const auto& c : cases) {
         config.WriteSettingsFile("[REMOTE]\n" + c.entries);
         Start();
-        const std::string state = window->lbRemoteState->text().toStdString();
-        EXPECT_EQ(window->Remote()->Server().IsListening(), c.listens) << c.entries;
-        EXPECT_EQ(window->chkRemote->isChecked(), c.listens) << c.entries;
+        const std::string state = window->RemotePanel->lbRemoteState->text().toStdString();
+        EXPECT_EQ(window->RemotePanel->Remote()->Server().IsListening(), c.listens) << c.entries;
+        EXPECT_EQ(window->RemotePanel->chkRemote->isChecked(), c.listens) << c.entries;
         EXPECT_EQ(TClient(port).Connected(), c.listens) << c.entries;
         if (c.problem) {
             EXPECT_EQ(state.rfind("Not listening: [REMOTE] ", 0), 0u) << state;

@@ -24,6 +24,7 @@
 #include "logic/uSweep.h"
 #include "platform/ErrorDisplay.h"
 #include "ui/SweepPlot.h"
+#include "ui/SweepPanel.h"
 #include "ui/SweepProgressView.h"
 #include "ui/fAD9854.h"
 
@@ -35,15 +36,15 @@ bool SweepPicture(TfrmAD9854& window, const QDir& folder)
 {
     window.pgMain->setCurrentWidget(window.tsGEN);
     window.chkSweepMode->setChecked(true);
-    window.cbSweepKind->setCurrentIndex(window.cbSweepKind->findData(uSweep::skLog));
-    window.edSweepPoints->setValue(31);
+    window.SweepPanel->cbSweepKind->setCurrentIndex(window.SweepPanel->cbSweepKind->findData(uSweep::skLog));
+    window.SweepPanel->edSweepPoints->setValue(31);
     uFnc::GeneratorValues.FreqStart = 1000;
     uFnc::GeneratorValues.FreqStop = 1000000;
     uFnc::GeneratorValues.StepSleep = 20;
     window.vgFreqStart->SetValue(1000);
     window.vgFreqStop->SetValue(1000000);
     window.edSleep->setText("20");
-    window.pbSweepPlot->Refresh();
+    window.SweepPanel->pbSweepPlot->Refresh();
     uSweep::Progress = {};
     uSweep::Progress.Running = true;
     uSweep::Progress.Pass = 3;
@@ -51,7 +52,7 @@ bool SweepPicture(TfrmAD9854& window, const QDir& folder)
     uSweep::Progress.Step = 17;
     uSweep::Progress.Frequency = 39811;
     uSweep::Progress.LastPassSeconds = 1.14;
-    window.pnSweepProgress->ShowProgress();
+    window.SweepPanel->pnSweepProgress->ShowProgress();
     QApplication::processEvents();
     const QString path = folder.filePath("sweep.png");
     const QRect panel = window.Label80->geometry().united(window.Panel9->geometry());
@@ -98,9 +99,9 @@ int main(int argc, char** argv)
     // Units, an entry with what its unit keys would do, and the tooltip of a
     // greyed button. The tooltip is a window of its own: grab the screen.
     window.pgMain->setCurrentWidget(window.tsGEN);
-    window.SetValueAsKeypad(uFnc::vkFreqStart, 10700000);
-    window.SetValueAsKeypad(uFnc::vkAmplI, 2048);
-    window.SetValueAsKeypad(uFnc::vkAmplQ, 2048);
+    uFnc::SetValueAsKeypad(uFnc::vkFreqStart, 10700000);
+    uFnc::SetValueAsKeypad(uFnc::vkAmplI, 2048);
+    uFnc::SetValueAsKeypad(uFnc::vkAmplQ, 2048);
     for (int digit : {4, 5, 5})
         window.EntryKeyClick(digit);
     QApplication::processEvents();
