@@ -20,11 +20,11 @@ struct TSettingEntry {
     std::string_view Default;
 };
 
-// Numbers 5-9, 19 and above 23 have no entry. Entries 2 and 10 are never
+// Numbers 5-9 and above 23 have no entry. Entries 2 and 10 are never
 // loaded or stored by the window but stay readable and writable here. Entries
-// 14-18 keep the sweep kinds and 20-23 the Generator tab's boxes; their
+// 14-19 keep the sweep kinds and 20-23 the Generator tab's boxes; their
 // defaults are the designed states, so a file without them loads as before.
-constexpr std::array<TSettingEntry, 18> SettingEntries{{
+constexpr std::array<TSettingEntry, 19> SettingEntries{{
     {0, "GENERATOR", "FREKQUENY1", "500000"},
     {1, "COMPORT", "COM", "5"},
     {2, "GENERATOR", "FREKQUENY2", "500000"},
@@ -40,6 +40,7 @@ constexpr std::array<TSettingEntry, 18> SettingEntries{{
     {16, "SWEEP", "DIRECTION", "UP"},
     {17, "SWEEP", "LIST_FILE", ""},
     {18, "SWEEP", "RELAY_ON_CHANGE", "0"},
+    {19, "SWEEP", "RAMP_TIME_US", "1000"},
     {20, "GENERATOR", "SWEEPMODE", "0"},
     {21, "GENERATOR", "AMPLITUDECONTROL", "0"},
     {22, "GENERATOR", "OUTPUT", "QUADRATURE"},

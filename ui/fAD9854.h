@@ -30,6 +30,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class TShape;
+class TRampControl;
 class TRemoteControl;
 class TSweepPlot;
 class TSweepProgressView;
@@ -182,6 +183,7 @@ public:
     void chkRemoteClick();
     void btnRemoteApplyClick();
     TRemoteControl* Remote() const { return remote_; }
+    TRampControl* Ramp() const { return ramp_; }
     // ---- At the bench: keyboard, Go to, presets, history -------------------
     // The panel's keys (listed by KeyList); false for a key that is not one.
     bool BenchKeyPress(QObject* target, const QKeyEvent& key);
@@ -389,6 +391,7 @@ private:
 
     QTimer* statusRefresh_ = nullptr;  // one coalesced refresh of the status line after frames
     TRemoteControl* remote_ = nullptr;
+    TRampControl* ramp_ = nullptr; // the ramp in the chip, a sweep kind of its own
 
     bool shown_ = false;
     int wheelRemainder_ = 0;     // wheel delta not yet a whole notch

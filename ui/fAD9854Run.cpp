@@ -11,6 +11,7 @@
 #include "logic/uSweep.h"
 #include "platform/MessageLoop.h"
 #include "ui/PortStatus.h"
+#include "ui/RampControl.h"
 #include "ui/Shape.h"
 #include "ui/WindowParts.h"
 
@@ -122,6 +123,7 @@ void TfrmAD9854::rbRunClick()
 void TfrmAD9854::rbStopClick()
 {
     ShowRunNote({});
+    ramp_->Stop();
     WriteDigitalPowerDown(*this, false);
     // With RUN off the single tone sends its values once and ends at its
     // first poll with frequency 0.

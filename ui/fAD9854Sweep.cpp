@@ -19,6 +19,7 @@
 #include "logic/uSweepList.h"
 #include "platform/ErrorDisplay.h"
 #include "platform/StrToInt.h"
+#include "ui/RampControl.h"
 #include "ui/SweepPlot.h"
 #include "ui/SweepProgressView.h"
 #include "ui/WindowParts.h"
@@ -92,8 +93,10 @@ void TfrmAD9854::BuildSweepControls()
     cbSweepKind->addItem("Linear", uSweep::skLinear);
     cbSweepKind->addItem("Log", uSweep::skLog);
     cbSweepKind->addItem("List", uSweep::skList);
+    cbSweepKind->addItem("Ramp in the chip", uSweep::skRamp);
     cbSweepKind->setToolTip("How a pass runs: linear (start, stop, step), log (points per pass from start "
-                            "to stop) or list (the points of the list below)");
+                            "to stop), list (the points of the list below) or a ramp the chip runs by itself "
+                            "from start to stop and back in steps of the step, far faster than the line");
     design::Place(cbSweepKind, 466, 6, 110, 21);
 
     lbSweepPoints = NewLabel(Panel9, "lbSweepPoints", "Points", 404, 34);
@@ -141,6 +144,7 @@ void TfrmAD9854::BuildSweepControls()
     pnSweepProgress = new TSweepProgressView(Panel9);
     pnSweepProgress->setObjectName("pnSweepProgress");
     design::Place(pnSweepProgress, 590, 142, 226, 56);
+    ramp_ = new TRampControl(*this, Panel9);
 
     chkRelayOnChange = NewControl<QCheckBox>(tsCFG, "chkRelayOnChange",
                                              "Relay frame only when the relay changes (twice the sweep speed)",
@@ -188,7 +192,12 @@ void TfrmAD9854::ShowSweepKind()
 {
     const uSweep::TSweepKind kind = uSweep::SweepSettings.Kind;
     const bool list = kind == uSweep::skList;
+    const bool ramp = kind == uSweep::skRamp;
     edSweepPoints->setEnabled(kind == uSweep::skLog);
+    // The chip steps at its own pace: no direction and no dwell, its time instead.
+    cbSweepDirection->setEnabled(!ramp);
+    btnSleep->setEnabled(chkSweepMode->isChecked() && !ramp);
+    ramp_->ShowKind(ramp);
     // A list replaces the stop and step values: its editor takes their place.
     pnSweepList->setVisible(list);
     pnSweeoStopFR->setVisible(!list);
@@ -287,6 +296,10 @@ std::string TfrmAD9854::SweepRefusal() const
 
 void TfrmAD9854::RunSweepShown()
 {
+    if (uSweep::SweepSettings.Kind == uSweep::skRamp) {
+        ramp_->Run();
+        return;
+    }
     pnSweepProgress->Follow();
     try {
         uFnc::RunSweep();
@@ -322,6 +335,7 @@ void TfrmAD9854::LoadSweepSettings()
     text.clear();
     uCfg::ReadSetting(RelayOnChangeEntry, text);
     chkRelayOnChange->setChecked(text == "1");
+    ramp_->LoadSettings();
     cbSweepKind->setCurrentIndex(cbSweepKind->findData(kind));
     uSweep::SweepSettings.Kind = kind;
     ShowSweepKind();
@@ -335,4 +349,5 @@ void TfrmAD9854::SaveSweepSettings()
     uCfg::WriteSetting(DirectionEntry, uSweep::DirectionText(settings.Direction));
     uCfg::WriteSetting(ListFileEntry, settings.ListFile);
     uCfg::WriteSetting(RelayOnChangeEntry, chkRelayOnChange->isChecked() ? "1" : "0");
+    ramp_->SaveSettings();
 }

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -13,6 +14,7 @@
 
 #include "WindowFixture.h"
 #include "logic/uSweep.h"
+#include "ui/RampControl.h"
 #include "ui/SweepPlot.h"
 
 namespace {
@@ -178,4 +180,37 @@ TEST_F(WindowTest, PlotFollowsTheSweepValuesAndSettingsWithoutBeingTold)
     uFnc::GeneratorValues.FreqStop = 9000;  // as the keypad or a digit wheel would store it
     QTRY_VERIFY_WITH_TIMEOUT(plot.Paints() > shownBefore, 5000);
     EXPECT_EQ(plot.StepsShown(), 81);
+}
+
+TEST_F(WindowTest, RampKindShowsItsTimeFieldAndTriangleAndItsTimeSurvivesARestart)
+{
+    {
+        TfrmAD9854& w = Start();
+        w.chkSweepMode->setChecked(true);
+        EXPECT_FALSE(w.Ramp()->edRampTime->isVisible());
+        SelectData(w.cbSweepKind, uSweep::skRamp);
+        EXPECT_TRUE(w.Ramp()->edRampTime->isVisible());
+        EXPECT_FALSE(w.btnSleep->isEnabled()); // its time replaces the dwell
+        EXPECT_FALSE(w.cbSweepDirection->isEnabled());
+        uFnc::GeneratorValues.FreqStart = 1000;
+        uFnc::GeneratorValues.FreqStop = 1000000;
+        uFnc::GeneratorValues.FreqStep = 1000;
+        w.Ramp()->edRampTime->setValue(2.5); // ms
+        EXPECT_EQ(uSweep::SweepSettings.RampTimeUs, 2500);
+        // 1000 steps of 750 clocks: up in 2.5 ms, a pass in 5 ms.
+        EXPECT_EQ(w.Ramp()->lbRampReached->text(), "1000 × 2.500 µs = 2.500 ms up");
+        EXPECT_EQ(w.pbSweepPlot->StepsShown(), 1000);
+        EXPECT_NEAR(w.pbSweepPlot->PassSeconds(), 5e-3, 1e-12);
+        EXPECT_TRUE(w.close());
+    }
+    const std::string saved = config.ReadSettingsFile();
+    for (const std::string line : {"KIND=RAMP", "RAMP_TIME_US=2500"})
+        EXPECT_NE(saved.find(line), std::string::npos) << line << "\n" << saved;
+
+    window.reset();
+    ResetSharedState();
+    TfrmAD9854& next = Start();
+    EXPECT_EQ(next.cbSweepKind->currentData().toInt(), uSweep::skRamp);
+    EXPECT_EQ(next.Ramp()->TimeUs(), 2500);
+    EXPECT_DOUBLE_EQ(next.Ramp()->edRampTime->value(), 2.5);
 }
