@@ -63,7 +63,7 @@ constexpr std::array<TRegister, 15> Registers{{
     {cmdFrequency2, 0x0A, 6, TuningWordBits, "FTW2"},
     {cmdDeltaFrequency, 0x10, 6, TuningWordBits, "Delta"},
     {cmdUpdateClock, 0x16, 4, 32, "UpdateClock"},
-    {cmdRampRateClock, 0x1A, 3, 24, "RampRateClock"},
+    {cmdRampRateClock, 0x1A, 3, 20, "RampRateClock"}, // the chip uses 20 of the three bytes
     {cmdControl, 0x1D, 4, 32, "Control"},
     {cmdAmplitudeI, 0x21, 2, 12, "AmplitudeI"},
     {cmdAmplitudeQ, 0x23, 2, 12, "AmplitudeQ"},

@@ -107,6 +107,11 @@ std::optional<TQuantity> Parse(std::string_view text)
     return quantity;
 }
 
+bool StartsWithNumber(std::string_view text)
+{
+    return NumberLength(TrimBlanks(text)) > 0;
+}
+
 std::optional<double> FrequencyHz(const TQuantity& quantity)
 {
     switch (quantity.Unit) {

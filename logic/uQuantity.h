@@ -22,6 +22,9 @@ struct TQuantity {
 // unit suffix (HZ, KHZ, MHZ, S, MS; any case, blanks allowed before it).
 // Blanks around the whole are ignored. nullopt when anything else is there.
 std::optional<TQuantity> Parse(std::string_view text);
+// True when the text begins with a number, whatever follows: a quantity with a
+// suffix Parse does not know rather than no quantity at all.
+bool StartsWithNumber(std::string_view text);
 
 // The quantity as a frequency in Hz (no unit means Hz; MHZ is megahertz, as
 // instruments read it for frequencies). nullopt for a time unit.

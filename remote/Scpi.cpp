@@ -154,19 +154,21 @@ uQuantity::TQuantity Quantity(const std::string& text)
 {
     const std::optional<uQuantity::TQuantity> quantity = uQuantity::Parse(text);
     if (!quantity)
-        throw EScpiError(IllegalParameterValue, "not a number: " + text);
+        throw uQuantity::StartsWithNumber(text) ? EScpiError(InvalidSuffix, text)
+                                                : EScpiError(IllegalParameterValue, "not a number: " + text);
     return *quantity;
 }
 
-std::int64_t InRange(double value, std::int64_t min, std::int64_t max)
+std::int64_t InRange(double value, std::int64_t min, std::int64_t max, std::string_view unit = {})
 {
     const double rounded = std::round(value);
     if (!std::isfinite(rounded) || rounded < static_cast<double>(min) || rounded > static_cast<double>(max))
-        throw EScpiError(DataOutOfRange);
+        throw OutOfRange(std::to_string(min), std::to_string(max), unit);
     return static_cast<std::int64_t>(rounded);
 }
 
-// #H1F, #B101, #Q17: IEEE 488.2 non-decimal numbers.
+// #H1F, #B101, #Q17: IEEE 488.2 non-decimal numbers; one too large for any
+// range gives the largest, which the caller's range check refuses.
 std::optional<std::int64_t> NonDecimal(std::string_view text)
 {
     if (text.size() < 3 || text[0] != '#')
@@ -187,7 +189,7 @@ std::optional<std::int64_t> NonDecimal(std::string_view text)
             throw EScpiError(IllegalParameterValue, "not a number: " + std::string(text));
         value = value * base + digit;
         if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max() / 16))
-            throw EScpiError(DataOutOfRange);
+            return std::numeric_limits<std::int64_t>::max();
     }
     return static_cast<std::int64_t>(value);
 }
@@ -205,6 +207,11 @@ const char* ErrorText(int code)
 EScpiError::EScpiError(int code, const std::string& detail)
     : std::runtime_error(ErrorText(code)), code_(code), detail_(detail)
 {
+}
+
+EScpiError OutOfRange(const std::string& min, const std::string& max, std::string_view unit)
+{
+    return EScpiError(DataOutOfRange, min + " ... " + max + (unit.empty() ? "" : " ") + std::string(unit));
 }
 
 std::string EScpiError::ReplyText() const
@@ -290,7 +297,7 @@ std::int32_t FrequencyParam(const std::string& text, std::int32_t max)
     const std::optional<double> hz = uQuantity::FrequencyHz(Quantity(text));
     if (!hz)
         throw EScpiError(InvalidSuffix, text);
-    return static_cast<std::int32_t>(InRange(*hz, 0, max));
+    return static_cast<std::int32_t>(InRange(*hz, 0, max, "Hz"));
 }
 
 std::int32_t MillisecondsParam(const std::string& text, std::int32_t maxMs)
@@ -300,7 +307,10 @@ std::int32_t MillisecondsParam(const std::string& text, std::int32_t maxMs)
     const std::optional<double> seconds = uQuantity::TimeSeconds(Quantity(text));
     if (!seconds)
         throw EScpiError(InvalidSuffix, text);
-    return static_cast<std::int32_t>(InRange(*seconds * 1000.0, 0, maxMs));
+    const double ms = std::round(*seconds * 1000.0);
+    if (!std::isfinite(ms) || ms < 0 || ms > maxMs)
+        throw OutOfRange("0", SecondsText(maxMs), "s");
+    return static_cast<std::int32_t>(ms);
 }
 
 std::int64_t IntegerParam(const std::string& text, std::int64_t min, std::int64_t max)
@@ -309,7 +319,7 @@ std::int64_t IntegerParam(const std::string& text, std::int64_t min, std::int64_
         return *limit ? max : min;
     if (const std::optional<std::int64_t> value = NonDecimal(text)) {
         if (*value < min || *value > max)
-            throw EScpiError(DataOutOfRange);
+            throw OutOfRange(std::to_string(min), std::to_string(max));
         return *value;
     }
     const uQuantity::TQuantity quantity = Quantity(text);

@@ -45,6 +45,10 @@ private:
     std::string detail_;
 };
 
+// -222 with the range the parameter allows, "0 ... 99999999 Hz"; the session
+// puts the command's header in front of it.
+EScpiError OutOfRange(const std::string& min, const std::string& max, std::string_view unit = {});
+
 // One command of a message, split but not yet matched.
 struct TCommandText {
     std::string Header;               // as written, without the leading ':' and the '?'

@@ -169,7 +169,9 @@ void TSession::Run(const TStep& step, std::function<void()> resume)
         if (query)
             replies_.push_back(call.Reply);
     } catch (const EScpiError& error) {
-        PushError(error.Code(), error.Detail());
+        // A range names the command it belongs to: "FREQ 0 ... 99999999 Hz".
+        const bool range = error.Code() == DataOutOfRange && !error.Detail().empty();
+        PushError(error.Code(), range ? step.Command.Header + " " + error.Detail() : error.Detail());
     } catch (const std::exception& error) {
         PushError(DeviceSpecificError, error.what());
     }

@@ -7,9 +7,10 @@
 #include <QSpinBox>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <exception>
 
-#include "logic/uDirectWrite.h"
+#include "logic/uAd9854Df.h"
 #include "logic/uFnc.h"
 #include "logic/uRemoteCfg.h"
 #include "logic/uSweepList.h"
@@ -176,11 +177,10 @@ void TRemoteControl::BuildCommands()
                                   void (TfrmAD9854::*click)()) {
         return scpi::TCommand{pattern,
                               [&w, bound, command, click](TCall& call) {
-                                  const QString text = QString::number(scpi::IntegerParam(call.Param(), 0, bound));
-                                  const uDirectWrite::TDirectWrite plan =
-                                      uDirectWrite::Plan(command, "", text.toStdString());
-                                  if (!plan.Write)
-                                      throw EScpiError(scpi::DataOutOfRange, plan.Log.substr(plan.Log.find(": ") + 2));
+                                  // A value the register cannot hold is refused, not clamped.
+                                  const std::int64_t holds = std::min<std::int64_t>(
+                                      bound, uAd9854Df::RegisterMaximum(uAd9854Df::Registers[command]));
+                                  const QString text = QString::number(scpi::IntegerParam(call.Param(), 0, holds));
                                   w.edIntValue->setText(text);
                                   (w.*click)();
                               },

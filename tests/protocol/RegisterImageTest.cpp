@@ -111,7 +111,7 @@ TEST_F(RegisterImageTest, SettersStoreTheirBitsAndSendOneFrame)
         {"Amplitude I 4095", [] { SetAmplitudeI(4095); }, 0x21, 2, "0F FF", "08 0F FF 00 00 00 00 00"},
         {"Amplitude Q 1", [] { SetAmplitudeQ(1); }, 0x23, 2, "00 01", "09 00 01 00 00 00 00 00"},
         {"Ramp rate clock", [] { SetRampRateClock(100000000); }, 0x1A, 3, "F5 E1 00", "06 F5 E1 00 00 00 00 00"},
-        {"Ramp rate clock 24 bits", [] { SetRampRateClock(0xAB123456); }, 0x1A, 3, "12 34 56",
+        {"Ramp rate clock keeps three bytes", [] { SetRampRateClock(0xAB123456); }, 0x1A, 3, "12 34 56",
          "06 12 34 56 00 00 00 00"},
         {"OSK ramp rate 8 bits", [] { SetOSKRampRate(1048275); }, 0x25, 1, "D3", "0A D3 00 00 00 00 00 00"},
         {"QDAC 4096", [] { SetQDAC(4096); }, 0x26, 2, "10 00", "0B 10 00 00 00 00 00 00"},

@@ -52,7 +52,7 @@ TEST_F(RemoteTest, CtlPrintsRepliesAndReportsErrorsWithItsExitCode)
     run = RunCtl({"--port", portOption, "FREQ 1 GHz", "BOGUS?", "SYST:ERR?", "FREQ?"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "0,\"No error\"\n125000\n");
-    EXPECT_NE(run.err.find("FREQ 1 GHz: -224"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("FREQ 1 GHz: -131,\"Invalid suffix;1 GHz\""), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("BOGUS?: -113,\"Undefined header;BOGUS?\""), std::string::npos) << run.err;
 
     // Commands from standard input, one a line.

@@ -90,7 +90,7 @@ TEST_F(RemoteTest, ErrorQueueKeepsSixteenEntriesTheLastSayingItOverflowed)
     EXPECT_EQ(client->Ask("SYST:ERR:COUN?"), "16");
     const std::vector<std::string> errors = client->Errors();
     ASSERT_EQ(errors.size(), 16u);
-    EXPECT_EQ(errors[14], "-222,\"Data out of range\"");
+    EXPECT_EQ(errors[14], "-222,\"Data out of range;FREQ 0 ... 99999999 Hz\"");
     EXPECT_EQ(errors[15], "-350,\"Queue overflow\"");
     client->Send("BAD;*CLS");
     EXPECT_EQ(client->Ask("SYST:ERR:NEXT?"), "0,\"No error\"");

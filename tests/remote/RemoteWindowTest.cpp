@@ -54,12 +54,13 @@ TEST_F(RemoteTest, OutOfRangeAndMalformedCommandsChangeNothingAndSayWhy)
         const char* line;
         const char* error;
     } cases[] = {
-        {"FREQ 100 MHz", "-222,\"Data out of range\""},
-        {"FREQ -1", "-222,\"Data out of range\""},
-        {"AMPL:I 4096", "-222,\"Data out of range\""},
-        {"SWE:STEP 25000001", "-222,\"Data out of range\""},
-        {"SWE:DWEL 10.5", "-222,\"Data out of range\""},
+        {"FREQ 100 MHz", "-222,\"Data out of range;FREQ 0 ... 99999999 Hz\""},
+        {"FREQ -1", "-222,\"Data out of range;FREQ 0 ... 99999999 Hz\""},
+        {"AMPL:I 4096", "-222,\"Data out of range;AMPL:I 0 ... 4095\""},
+        {"SWE:STEP 25000001", "-222,\"Data out of range;SWE:STEP 0 ... 25000000 Hz\""},
+        {"SWE:DWEL 10.5", "-222,\"Data out of range;SWE:DWEL 0 ... 10 s\""},
         {"FREQ 20 ms", "-131,\"Invalid suffix;20 ms\""},
+        {"FREQ 5 FOO", "-131,\"Invalid suffix;5 FOO\""},
         {"FREQ", "-109,\"Missing parameter\""},
         {"FREQ 1,2", "-108,\"Parameter not allowed\""},
         {"FREQ:BOGUS 5", "-113,\"Undefined header;FREQ:BOGUS\""},
@@ -108,17 +109,19 @@ TEST_F(RemoteTest, ControlRegisterAndDirectWritesGoThroughThePanelsHandlers)
     ASSERT_EQ(control.size(), 1u);
     EXPECT_EQ(std::vector<int>(control[0].begin(), control[0].begin() + 5), (std::vector<int>{7, 0x15, 0x0F, 0x02, 0x40}));
 
-    client->Send("REG:FREQ1 5; REG:PHAS2 16383; REG:QDAC 4095; REG:IAMP 7");
+    client->Send("REG:FREQ1 5; REG:PHAS2 16383; REG:QDAC 4095; REG:IAMP 7; REG:RCL 1048575");
     client->Send("REG:PHAS1 16384");  // above the button's bound: refused, not clamped
     client->Send("REG:QDAC 4096");    // within the button's bound, beyond the register: refused
-    const std::vector<std::string> errors = client->Errors();
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0], "-222,\"Data out of range\"");
-    EXPECT_EQ(errors[1].rfind("-222,\"Data out of range;", 0), 0u) << errors[1];
-    EXPECT_EQ(window->Memo1->toPlainText().toStdString(), "\nFreq1 = 5\nPhase2 = 16383\nQDAC = 4095\nAmplitude I = 7");
-    const std::vector<uAD9854::CommandFrame> writes = board.ReadFrames(4);
-    ASSERT_EQ(writes.size(), 4u);
-    EXPECT_EQ((std::vector<int>{writes[0][0], writes[1][0], writes[2][0], writes[3][0]}), (std::vector<int>{2, 1, 11, 8}));
+    client->Send("REG:RCL 1048576");  // the ramp rate clock's 20 bits
+    EXPECT_EQ(client->Errors(), (std::vector<std::string>{"-222,\"Data out of range;REG:PHAS1 0 ... 16383\"",
+                                                          "-222,\"Data out of range;REG:QDAC 0 ... 4095\"",
+                                                          "-222,\"Data out of range;REG:RCL 0 ... 1048575\""}));
+    EXPECT_EQ(window->Memo1->toPlainText().toStdString(),
+              "\nFreq1 = 5\nPhase2 = 16383\nQDAC = 4095\nAmplitude I = 7\nRampRateClock = 1048575");
+    const std::vector<uAD9854::CommandFrame> writes = board.ReadFrames(5);
+    ASSERT_EQ(writes.size(), 5u);
+    EXPECT_EQ((std::vector<int>{writes[0][0], writes[1][0], writes[2][0], writes[3][0], writes[4][0]}),
+              (std::vector<int>{2, 1, 11, 8, 6}));
 }
 
 TEST_F(RemoteTest, OutputOnAndOffPutTheFramesOfRunAndStopClickedByHand)
@@ -214,10 +217,10 @@ TEST_F(RemoteTest, SaveAndRecallUseTheWindowsMemorySlots)
 
     client->Send("*RCL 7");
     EXPECT_EQ(client->Errors(), std::vector<std::string>{"-221,\"Settings conflict;slot 7 is empty\""});
-    for (const char* line : {"*SAV 0", "*RCL 10"}) {
-        client->Send(line);
-        EXPECT_EQ(client->Errors(), std::vector<std::string>{"-222,\"Data out of range\""}) << line;
-    }
+    client->Send("*SAV 0");
+    EXPECT_EQ(client->Errors(), std::vector<std::string>{"-222,\"Data out of range;*SAV 1 ... 9\""});
+    client->Send("*RCL 10");
+    EXPECT_EQ(client->Errors(), std::vector<std::string>{"-222,\"Data out of range;*RCL 1 ... 9\""});
     EXPECT_EQ(client->Ask("FREQ?"), "455000");
 
     // The window's own recall key finds what the client stored.
@@ -251,10 +254,10 @@ TEST_F(RemoteTest, SweepKindsListAndDirectionFollowTheirCommands)
         const char* line;
         const char* error;
     } refused[] = {
-        {"SWE:POIN 1", "-222,\"Data out of range\""},
+        {"SWE:POIN 1", "-222,\"Data out of range;SWE:POIN 2 ... 10000\""},
         {"SWE:DIR SIDEWAYS", "-224,"},
         {"LIST:DWEL 1,2", "-221,"},
-        {"LIST:FREQ 100 MHz", "-222,\"Data out of range\""},
+        {"LIST:FREQ 100 MHz", "-222,\"Data out of range;LIST:FREQ 0 ... 99999999 Hz\""},
     };
     for (const auto& c : refused) {
         client->Send(c.line);

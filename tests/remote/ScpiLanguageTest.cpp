@@ -84,7 +84,8 @@ TEST(ScpiParameters, FrequenciesTakeUnitsLimitsAndWholeHertz)
         {"1.5e6", 1500000, NoError},      {"1000.4", 1000, NoError},     {"1000.5HZ", 1001, NoError},
         {"MIN", 0, NoError},              {"maximum", Max, NoError},     {"99999999", Max, NoError},
         {"100000000", 0, DataOutOfRange}, {"-1", 0, DataOutOfRange},     {"1e300", 0, DataOutOfRange},
-        {"20 ms", 0, InvalidSuffix},      {"abc", 0, IllegalParameterValue}, {"5 GHZ", 0, IllegalParameterValue},
+        {"20 ms", 0, InvalidSuffix},      {"abc", 0, IllegalParameterValue}, {"5 GHZ", 0, InvalidSuffix},
+        {"5 FOO", 0, InvalidSuffix},      {"FOO 5", 0, IllegalParameterValue},
     };
     for (const auto& c : cases) {
         std::int32_t hz = -1;
