@@ -83,6 +83,7 @@ TRampPlan PlanRamp(std::int32_t start, std::int32_t stop, std::int32_t step, std
             + FrequencyText(step) + " takes from " + DurationText(FastestUpSeconds(ramp.Steps)) + " to "
             + DurationText(SlowestUpSeconds(ramp.Steps)) + " up, not " + DurationText(timeUs / 1e6);
         ramp.RateClock = 0;
+        plan.TimeOutOfRange = true;
     }
     return plan;
 }

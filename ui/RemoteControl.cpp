@@ -8,13 +8,16 @@
 #include <QRadioButton>
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 
 #include "logic/uAd9854Df.h"
 #include "logic/uFnc.h"
+#include "logic/uRamp.h"
 #include "logic/uRemoteCfg.h"
 #include "logic/uSweepList.h"
 #include "platform/MessageLoop.h"
+#include "ui/RampControl.h"
 #include "ui/fAD9854.h"
 
 using scpi::TCall;
@@ -124,15 +127,33 @@ void TRemoteControl::SelectSweepKind(uSweep::TSweepKind kind)
     window_.cbSweepKind->setCurrentIndex(window_.cbSweepKind->findData(kind));
 }
 
+namespace {
+
+bool IsSpacing(uSweep::TSweepKind kind)
+{
+    return kind == uSweep::skLinear || kind == uSweep::skLog;
+}
+
+} // namespace
+
 uSweep::TSweepKind TRemoteControl::SweepSpacing() const
 {
-    return uSweep::SweepSettings.Kind == uSweep::skList ? spacing_ : uSweep::SweepSettings.Kind;
+    return IsSpacing(uSweep::SweepSettings.Kind) ? uSweep::SweepSettings.Kind : spacing_;
+}
+
+uSweep::TSweepKind TRemoteControl::SweptKind() const
+{
+    const uSweep::TSweepKind kind = uSweep::SweepSettings.Kind;
+    if (kind != uSweep::skList)
+        return kind;
+    return analog_ ? uSweep::skRamp : spacing_;
 }
 
 void TRemoteControl::BuildCommands()
 {
-    if (uSweep::SweepSettings.Kind != uSweep::skList)
+    if (IsSpacing(uSweep::SweepSettings.Kind))
         spacing_ = uSweep::SweepSettings.Kind;
+    analog_ = uSweep::SweepSettings.Kind == uSweep::skRamp;
     TfrmAD9854& w = window_;
     table_.Post = [](std::function<void()> action) { platform::PostAsInput(std::move(action)); };
 
@@ -234,8 +255,10 @@ void TRemoteControl::BuildCommands()
         {"[SOURce]:FREQuency:MODE",
          [this, &w](TCall& call) {
              const std::size_t mode = scpi::ChoiceParam(call.Param(), {"CW", "SWEep", "LIST"});
+             if (mode == 2 && uSweep::SweepSettings.Kind != uSweep::skList)
+                 analog_ = uSweep::SweepSettings.Kind == uSweep::skRamp;
              if (mode > 0)
-                 SelectSweepKind(mode == 2 ? uSweep::skList : spacing_);
+                 SelectSweepKind(mode == 2 ? uSweep::skList : SweptKind());
              w.chkSweepMode->setChecked(mode > 0);
          },
          [&w](TCall& call) {
@@ -249,12 +272,45 @@ void TRemoteControl::BuildCommands()
          [this](TCall& call) {
              spacing_ = scpi::ChoiceParam(call.Param(), {"LINear", "LOGarithmic"}) == 1 ? uSweep::skLog
                                                                                        : uSweep::skLinear;
-             if (uSweep::SweepSettings.Kind != uSweep::skList)
+             if (IsSpacing(uSweep::SweepSettings.Kind))
                  SelectSweepKind(spacing_);
          },
          [this](TCall& call) {
              call.NoParams();
              call.Reply = SweepSpacing() == uSweep::skLog ? "LOG" : "LIN";
+         }},
+        // STEPped: the panel's sweeps, written step by step; ANALog: the ramp
+        // the chip runs by itself.
+        {"[SOURce]:SWEep:GENeration",
+         [this](TCall& call) {
+             analog_ = scpi::ChoiceParam(call.Param(), {"STEPped", "ANALog"}) == 1;
+             if (analog_)
+                 SelectSweepKind(uSweep::skRamp);
+             else if (uSweep::SweepSettings.Kind == uSweep::skRamp)
+                 SelectSweepKind(spacing_);
+         },
+         [](TCall& call) {
+             call.NoParams();
+             call.Reply = uSweep::SweepSettings.Kind == uSweep::skRamp ? "ANAL" : "STEP";
+         }},
+        // One ramp up of the ramp in the chip; MINimum and MAXimum are what
+        // the counter gives for the steps of start, stop and step now (the
+        // time field's bounds while those make no ramp).
+        {"[SOURce]:SWEep:TIME",
+         [&w](TCall& call) {
+             const std::int64_t steps = w.Ramp()->Plan().Ramp.Steps;
+             const std::int64_t min = steps > 0 ? uRamp::MinTimeUsFor(steps) : uRamp::MinTimeUs;
+             const std::int64_t max = steps > 0 ? uRamp::MaxTimeUsFor(steps) : uRamp::MaxTimeUs;
+             w.Ramp()->SetTimeUs(scpi::MicrosecondsParam(call.Param(), min, max));
+         },
+         [&w](TCall& call) {
+             call.NoParams();
+             const uRamp::TRampPlan plan = w.Ramp()->Plan();
+             const double seconds =
+                 plan.Ok() ? plan.Ramp.UpSeconds() : static_cast<double>(w.Ramp()->TimeUs()) / 1e6;
+             char text[32];
+             std::snprintf(text, sizeof text, "%.9g", seconds);
+             call.Reply = text;
          }},
         {"[SOURce]:SWEep:POINts",
          [&w](TCall& call) {
@@ -340,6 +396,10 @@ void TRemoteControl::BuildCommands()
              w.rbRun->setChecked(true);
              if (!canRun) {
                  const std::string reason = w.SweepRefusal();
+                 // A ramp the counter cannot time is a value out of range.
+                 if (uSweep::SweepSettings.Kind == uSweep::skRamp && w.chkSweepMode->isChecked() &&
+                     w.Ramp()->Plan().TimeOutOfRange)
+                     throw EScpiError(scpi::DataOutOfRange, reason);
                  throw EScpiError(scpi::SettingsConflict,
                                   reason.empty() ? "RUN needs a start frequency, and in sweep mode a stop "
                                                    "frequency not below it"

@@ -35,8 +35,12 @@ signals:
 private:
     void BuildCommands();
     void SelectSweepKind(uSweep::TSweepKind kind);
-    // Linear or log: the kind of SWEep mode, also while LIST is chosen.
+    // Linear or log: the spacing of the stepped sweep, also while LIST or the
+    // ramp in the chip is chosen.
     uSweep::TSweepKind SweepSpacing() const;
+    // The kind FREQuency:MODE SWEep chooses: the current one unless it is the
+    // list, else the stepped spacing or the ramp as GENeration last said.
+    uSweep::TSweepKind SweptKind() const;
 
     TfrmAD9854& window_;
     scpi::TCommandTable table_;
@@ -46,4 +50,5 @@ private:
     std::uint16_t port_ = 0;
     QString settingsError_;
     uSweep::TSweepKind spacing_ = uSweep::skLinear;
+    bool analog_ = false;  // SWEep:GENeration ANALog, kept while LIST is chosen
 };
