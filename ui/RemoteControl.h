@@ -1,8 +1,6 @@
 #pragma once
-// The panel as a SCPI instrument: the command table bound to the window's own
-// handlers, and the socket server with its settings. Every command runs the
-// handler of the matching control, so the window shows what a client set and
-// the frames are those of a click.
+// The panel as a SCPI instrument: the command table (RemoteCommands.h) bound to
+// the window, and the socket server with its settings.
 #include <QObject>
 #include <QString>
 
@@ -34,13 +32,6 @@ signals:
 
 private:
     void BuildCommands();
-    void SelectSweepKind(uSweep::TSweepKind kind);
-    // Linear or log: the spacing of the stepped sweep, also while LIST or the
-    // ramp in the chip is chosen.
-    uSweep::TSweepKind SweepSpacing() const;
-    // The kind FREQuency:MODE SWEep chooses: the current one unless it is the
-    // list, else the stepped spacing or the ramp as GENeration last said.
-    uSweep::TSweepKind SweptKind() const;
 
     TfrmAD9854& window_;
     scpi::TCommandTable table_;
@@ -50,5 +41,5 @@ private:
     std::uint16_t port_ = 0;
     QString settingsError_;
     uSweep::TSweepKind spacing_ = uSweep::skLinear;
-    bool analog_ = false;  // SWEep:GENeration ANALog, kept while LIST is chosen
+    bool analog_ = false;  // SWEep:GENeration ANALog
 };

@@ -25,6 +25,7 @@
 #include "logic/uConvertBin.h"
 #include "logic/uDirectWrite.h"
 #include "ui/DesignScale.h"
+#include "ui/DirectRegisterRows.h"
 #include "ui/Hints.h"
 #include "ui/WindowParts.h"
 
@@ -177,46 +178,6 @@ std::function<void(std::int32_t)> AsSetter(void (*setter)(TValue))
     return [setter](std::int32_t value) { setter(static_cast<TValue>(value)); };
 }
 
-struct TRegisterButton {
-    QToolButton* TfrmAD9854::*button;
-    const char* name;
-    const char* caption;
-    int left;
-    int top;
-    int width;
-    uAD9854::TCommand command; // the register, its width and the panel's bound
-    void (TfrmAD9854::*handler)();
-    std::function<void(std::int32_t)> setter;
-};
-
-const std::array<TRegisterButton, 10>& RegisterButtons()
-{
-    using namespace uAD9854;
-    static const std::array<TRegisterButton, 10> buttons = {{
-        {&TfrmAD9854::btnTPhase1, "btnTPhase1", "Phase1", 12, 64, 85, cmdPhase1, &TfrmAD9854::btnTPhase1Click,
-         AsSetter(SetPhase1)},
-        {&TfrmAD9854::btnTPhase2, "btnTPhase2", "Phase2", 12, 92, 85, cmdPhase2, &TfrmAD9854::btnTPhase2Click,
-         AsSetter(SetPhase2)},
-        {&TfrmAD9854::btnTFreq1, "btnTFreq1", "Freq1", 12, 120, 85, cmdFrequency1, &TfrmAD9854::btnTFreq1Click,
-         AsSetter(SetFrequency1)},
-        {&TfrmAD9854::btnTFreq2, "btnTFreq2", "Freq2", 12, 148, 85, cmdFrequency2, &TfrmAD9854::btnTFreq2Click,
-         AsSetter(SetFrequency2)},
-        {&TfrmAD9854::btnTDelta, "btnTDelta", "DeltaFreq", 13, 176, 85, cmdDeltaFrequency, &TfrmAD9854::btnTDeltaClick,
-         AsSetter(SetDeltaFrequency)},
-        {&TfrmAD9854::btnTRampClock, "btnTRampClock", "RampRateClock", 100, 65, 100, cmdRampRateClock,
-         &TfrmAD9854::btnTRampClockClick, AsSetter(SetRampRateClock)},
-        {&TfrmAD9854::btnTRampRate, "btnTRampRate", "OSKeyRampRate", 100, 93, 100, cmdOSKRampRate,
-         &TfrmAD9854::btnTRampRateClick, AsSetter(SetOSKRampRate)},
-        {&TfrmAD9854::btnTQDAC, "btnTQDAC", "QDAC", 100, 121, 85, cmdQDAC, &TfrmAD9854::btnTQDACClick,
-         AsSetter(SetQDAC)},
-        {&TfrmAD9854::btnTAmplI, "btnTAmplI", "Amplitude I", 101, 148, 85, cmdAmplitudeI, &TfrmAD9854::btnTAmplIClick,
-         AsSetter(SetAmplitudeI)},
-        {&TfrmAD9854::btnTAmplQ, "btnTAmplQ", "Amplitude Q", 101, 176, 85, cmdAmplitudeQ, &TfrmAD9854::btnTAmplQClick,
-         AsSetter(SetAmplitudeQ)},
-    }};
-    return buttons;
-}
-
 constexpr int RegisterButtonHeight = 28;
 
 // Paints an edit's or memo's background in the window's face colour.
@@ -357,6 +318,34 @@ void BuildDirectRegisterPanel(TfrmAD9854& window)
 }
 
 } // namespace
+
+const std::array<TRegisterButton, 10>& RegisterButtons()
+{
+    using namespace uAD9854;
+    static const std::array<TRegisterButton, 10> buttons = {{
+        {&TfrmAD9854::btnTPhase1, "btnTPhase1", "Phase1", 12, 64, 85, cmdPhase1, &TfrmAD9854::btnTPhase1Click,
+         AsSetter(SetPhase1), "PHASe1"},
+        {&TfrmAD9854::btnTPhase2, "btnTPhase2", "Phase2", 12, 92, 85, cmdPhase2, &TfrmAD9854::btnTPhase2Click,
+         AsSetter(SetPhase2), "PHASe2"},
+        {&TfrmAD9854::btnTFreq1, "btnTFreq1", "Freq1", 12, 120, 85, cmdFrequency1, &TfrmAD9854::btnTFreq1Click,
+         AsSetter(SetFrequency1), "FREQuency1"},
+        {&TfrmAD9854::btnTFreq2, "btnTFreq2", "Freq2", 12, 148, 85, cmdFrequency2, &TfrmAD9854::btnTFreq2Click,
+         AsSetter(SetFrequency2), "FREQuency2"},
+        {&TfrmAD9854::btnTDelta, "btnTDelta", "DeltaFreq", 13, 176, 85, cmdDeltaFrequency, &TfrmAD9854::btnTDeltaClick,
+         AsSetter(SetDeltaFrequency), "DFRequency"},
+        {&TfrmAD9854::btnTRampClock, "btnTRampClock", "RampRateClock", 100, 65, 100, cmdRampRateClock,
+         &TfrmAD9854::btnTRampClockClick, AsSetter(SetRampRateClock), "RCLock"},
+        {&TfrmAD9854::btnTRampRate, "btnTRampRate", "OSKeyRampRate", 100, 93, 100, cmdOSKRampRate,
+         &TfrmAD9854::btnTRampRateClick, AsSetter(SetOSKRampRate), "ORATe"},
+        {&TfrmAD9854::btnTQDAC, "btnTQDAC", "QDAC", 100, 121, 85, cmdQDAC, &TfrmAD9854::btnTQDACClick,
+         AsSetter(SetQDAC), "QDAC"},
+        {&TfrmAD9854::btnTAmplI, "btnTAmplI", "Amplitude I", 101, 148, 85, cmdAmplitudeI, &TfrmAD9854::btnTAmplIClick,
+         AsSetter(SetAmplitudeI), "IAMPlitude"},
+        {&TfrmAD9854::btnTAmplQ, "btnTAmplQ", "Amplitude Q", 101, 176, 85, cmdAmplitudeQ, &TfrmAD9854::btnTAmplQClick,
+         AsSetter(SetAmplitudeQ), "QAMPlitude"},
+    }};
+    return buttons;
+}
 
 void TfrmAD9854::BuildControlTab()
 {
