@@ -35,6 +35,7 @@ struct TRamp {
 struct TRampPlan {
     TRamp Ramp;
     std::string Refusal; // empty when the chip can run Ramp
+    bool TimeOutOfRange = false; // the steps are fine, the counter cannot time them
     bool Ok() const { return Refusal.empty(); }
 };
 

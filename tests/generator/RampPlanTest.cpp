@@ -71,18 +71,17 @@ TEST(RampPlan, RefusalNamesTheFastestAndSlowestRampOfThisStep)
 
 TEST(RampPlan, MinAndMaxTimesAreTheEdgesOfWhatPlanRampTakes)
 {
-    for (std::int64_t steps : {1, 7, 300, 601, 1000, 99999999}) {
+    for (std::int32_t stop : {1, 7, 300, 601, 1000, 99999999}) {
+        const auto ok = [stop](std::int64_t timeUs) { return uRamp::PlanRamp(0, stop, 1, timeUs).Ok(); };
+        const std::int64_t steps = uRamp::PlanRamp(0, stop, 1, 1).Ramp.Steps;
         const std::int64_t min = uRamp::MinTimeUsFor(steps);
         const std::int64_t max = uRamp::MaxTimeUsFor(steps);
-        const auto ok = [steps](std::int64_t timeUs) {
-            return uRamp::PlanRamp(0, static_cast<std::int32_t>(steps), 1, timeUs).Ok();
-        };
-        EXPECT_TRUE(ok(min)) << steps;
-        EXPECT_TRUE(ok(max)) << steps;
+        EXPECT_TRUE(ok(min)) << stop;
+        EXPECT_TRUE(ok(max)) << stop;
         if (min > uRamp::MinTimeUs) {
-            EXPECT_FALSE(ok(min - 1)) << steps;
+            EXPECT_FALSE(ok(min - 1)) << stop;
         }
-        EXPECT_FALSE(ok(max + 1)) << steps;
+        EXPECT_FALSE(ok(max + 1)) << stop;
     }
     EXPECT_EQ(uRamp::MinTimeUsFor(601), 2);
     EXPECT_EQ(uRamp::MaxTimeUsFor(1), 3495);
