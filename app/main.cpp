@@ -1,18 +1,27 @@
-// The panel: command line, module start state, application title, the window,
-// the message loop.
+// The panel: command line, the hold of its settings folder, module start
+// state, application title, the window, the message loop.
 #include "logic/uFnc.h"
+#include "logic/uInstance.h"
 #include "platform/CommandLine.h"
 #include "platform/ErrorDisplay.h"
+#include "platform/FolderLock.h"
 #include "platform/TerminationSignals.h"
 #include "ui/Headless.h"
+#include "ui/InstanceStart.h"
 #include "ui/fAD9854.h"
 
 int main(int argc, char** argv)
 {
-    const platform::TCommandLine commandLine = platform::ParseCommandLine(argc, argv, AD9854_VERSION);
+    const platform::TCommandLine commandLine =
+        platform::ParseCommandLine(argc, argv, AD9854_VERSION, uInstance::NameProblem);
     if (commandLine.ExitCode)
         return *commandLine.ExitCode;
     const bool headless = commandLine.Options.Headless;
+    uInstance::Select(commandLine.Options.Instance);
+    // Held until the process ends, before anything reads or writes the settings.
+    platform::TFolderLock hold;
+    if (const std::optional<int> refused = instance::Prepare(hold, headless, argc, argv))
+        return *refused;
     if (headless)
         headless::PrepareHeadless();
     platform::TApplication app(argc, argv);

@@ -1,6 +1,7 @@
 # Installation and the Debian package: the programs, their manual pages, a
 # desktop entry with its AppStream metadata, an icon, the udev rule example,
-# and the headless panel's systemd user unit.
+# and the headless panel's systemd user units (the unnamed panel, and a
+# template for named instances).
 include(GNUInstallDirs)
 
 set(AD9854_PACKAGE_NAME ad9854-panel)
@@ -16,8 +17,10 @@ set(AD9854_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/${AD9854_PACKAGE_NAME})
 set(AD9854_GENERATED ${PROJECT_BINARY_DIR}/packaging)
 
 install(TARGETS ad9854 ad9854-board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The headless panel as a systemd user service (remote control only).
+# The headless panel as a systemd user service (remote control only), and one
+# per named instance: ad9854-headless@NAME.service.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/ad9854-headless.service
+              ${PROJECT_SOURCE_DIR}/packaging/ad9854-headless@.service
         DESTINATION lib/systemd/user)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/ad9854.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -1,12 +1,9 @@
 #include "logic/uCfg.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <array>
-#include <cstdlib>
 #include <string_view>
 
+#include "logic/uInstance.h"
 #include "platform/ProfileFile.h"
 
 namespace uCfg {
@@ -55,44 +52,23 @@ const TSettingEntry* FindEntry(std::uint32_t number)
     return nullptr;
 }
 
-// Value of an environment variable, empty when it is unset.
-std::string EnvironmentValue(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
-
-std::string HomeFolder()
-{
-    std::string home = EnvironmentValue("HOME");
-    if (!home.empty())
-        return home;
-    // A service or a stripped-down session may run without HOME.
-    if (const passwd* user = getpwuid(getuid()); user && user->pw_dir)
-        return user->pw_dir;
-    return {};
-}
-
-// The XDG rules ignore a relative XDG_CONFIG_HOME.
-std::string ConfigFolder()
-{
-    std::string xdg = EnvironmentValue("XDG_CONFIG_HOME");
-    if (!xdg.empty() && xdg.front() == '/')
-        return xdg;
-    return HomeFolder() + "/.config";
-}
-
 } // namespace
 
 std::string SettingsFilePath()
 {
-    return ConfigFolder() + "/ad9854/AD9854.INI";
+    return uInstance::SettingsFileOf(uInstance::Name());
 }
 
 std::string SettingDefault(std::uint32_t number)
 {
     const TSettingEntry* entry = FindEntry(number);
     return entry ? std::string(entry->Default) : std::string();
+}
+
+std::string SettingKey(std::uint32_t number)
+{
+    const TSettingEntry* entry = FindEntry(number);
+    return entry ? std::string(entry->Key) : std::string();
 }
 
 void ReadSetting(std::uint32_t number, std::string& text)

@@ -8,7 +8,8 @@
 namespace uCfg {
 
 // Full path of the settings file: $XDG_CONFIG_HOME/ad9854/AD9854.INI, or
-// ~/.config/ad9854/AD9854.INI when XDG_CONFIG_HOME is unset.
+// ~/.config/ad9854/AD9854.INI when XDG_CONFIG_HOME is unset; a named instance's
+// is in the folder of its name below (uInstance).
 std::string SettingsFilePath();
 
 // Entry numbers with no entry leave text unchanged.
@@ -19,6 +20,8 @@ std::string SettingDefault(std::uint32_t number);
 void ReadSettingFrom(const std::string& file, std::uint32_t number, std::string& text);
 // Entry numbers with no entry do nothing; a failed write throws platform::EProfileWriteError.
 void WriteSetting(std::uint32_t number, const std::string& text);
+// The key an entry has in the file ("AMPLITUDEI"); empty for a number without entry.
+std::string SettingKey(std::uint32_t number);
 
 // ---- The COM port and the device behind it -------------------------------
 

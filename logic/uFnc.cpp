@@ -97,6 +97,8 @@ void SendFrame(const uAD9854::CommandFrame& frame)
         return;
     }
     // A fragment on the line would make the board read this frame shifted.
+    // While the line still takes nothing the frame is dropped at once: one
+    // timeout per stall, not one per frame, keeps the window answering.
     if (TransportStatus.LineCut && !PortDriver->AwaitQuietLine(QuietAfterCutMs)) {
         PortDriver->Disconnect();
         NoteFrame(buffer, false);
@@ -139,6 +141,7 @@ TGeneratorValues GeneratorValues;
 TPageMode PageMode = pmGenerator;
 std::int32_t SelectedKind = 0;
 std::string EntryText;
+bool EntryUsed = false;
 std::int64_t WorkValue = 0;
 
 std::function<void(std::int32_t)> OnEntryChanged;
@@ -342,6 +345,20 @@ void SweepOnePass(bool& running)
 
 } // namespace
 
+std::string OutOfRangeEffect(std::int32_t kind, std::int32_t value)
+{
+    if (value >= 0 && value <= MaxValueOf(kind))
+        return {};
+    if (kind == vkAmplI || kind == vkAmplQ) {
+        const std::uint16_t low = LowWord(value);
+        return low <= uAd9854Df::MaxAmplitude ? "RUN sends " + std::to_string(low) + ", its low 16 bits"
+                                              : std::string("RUN sends no amplitude frame");
+    }
+    if (kind == vkStepSleep && value < 1)
+        return "RUN holds no dwell";
+    return "RUN uses it as it stands";
+}
+
 void RunSingleTone()
 {
     std::int32_t frequency = GeneratorValues.FreqStart;
@@ -423,15 +440,19 @@ std::int64_t ApplyOperation(TUnitOperation operation, std::int64_t value, std::i
 // Digits, Back and Clear edit the entry text; false for any other code.
 bool ApplyEntryKey(std::int32_t code)
 {
-    if (code >= 0 && code <= 9)
+    if (code >= 0 && code <= 9) {
+        // "455 kn" then "10700 kn" means 10700 kHz, not 45510700 kHz.
+        if (EntryUsed)
+            EntryText.clear();
         EntryText += static_cast<char>('0' + code);
-    else if (code == kcBack) {
+    } else if (code == kcBack) {
         if (!EntryText.empty())
             EntryText.pop_back();
     } else if (code == kcClear)
         EntryText.clear();
     else
         return false;
+    EntryUsed = false;
     NotifyEntryChanged();
     return true;
 }
@@ -453,6 +474,7 @@ void ApplyUnitKey(const TUnitKey& key)
     std::int32_t entry = 0;
     if (!KeypadValue(entry))
         return;
+    EntryUsed = true;
     // entry <= 2^31-1 and Unit <= 10^6: the product fits 64 bits.
     WorkValue = ApplyOperation(key.Operation, WorkValue, entry * key.Unit);
     if (editsValue)

@@ -87,6 +87,9 @@ enum TPageMode : std::uint8_t { pmGenerator, pmControl, pmConfig };
 extern TPageMode PageMode;
 extern std::int32_t SelectedKind;
 extern std::string EntryText;
+// A unit key has used the entry: it stays for the wheel and a repeated unit
+// key, and the next digit starts a new number instead of appending to it.
+extern bool EntryUsed;
 extern std::int64_t WorkValue;
 
 // Window hooks; each is skipped while empty.
@@ -104,6 +107,11 @@ void ResetHooks();
 
 void RunSingleTone();
 void RunSweep();
+
+// What RUN does with a value outside its kind's limits (one loaded from a
+// hand-edited file), e.g. "RUN sends no amplitude frame"; empty when the
+// value lies within them.
+std::string OutOfRangeEffect(std::int32_t kind, std::int32_t value);
 
 // ---- Keypad ---------------------------------------------------------------
 

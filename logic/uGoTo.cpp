@@ -20,8 +20,7 @@ bool IsFrequencyKind(std::int32_t kind)
 // "455k" and "10.7M": the letter alone after the number scales it.
 std::optional<double> LetterScaled(std::string_view text)
 {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
+    text = uQuantity::TrimBlanks(text);
     if (text.empty())
         return std::nullopt;
     double factor = 0;

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "logic/uCfg.h"
+#include "platform/Blanks.h"
 #include "platform/ProfileFile.h"
 
 namespace uPresets {
@@ -15,126 +16,36 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* SlotPrefix = "SLOT ";
-constexpr const char* NamedPrefix = "PRESET ";
+constexpr std::string_view SlotPrefix = "SLOT ";
+constexpr std::string_view NamedPrefix = "PRESET ";
 constexpr std::size_t MaxNameLength = 64;
 
-struct TSection {
-    std::string Name;  // between the brackets
-    TPreset Lines;
-};
-
-std::string Trim(const std::string& text)
+std::string Upper(std::string_view text)
 {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    std::size_t begin = 0, end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
-std::string Upper(std::string text)
-{
-    for (char& c : text)
+    std::string upper(text);
+    for (char& c : upper)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// Comments (";" or "#") and lines outside a section are not kept: the file
-// is the panel's own.
-std::vector<TSection> ReadFile()
-{
-    std::vector<TSection> sections;
-    std::ifstream file(PresetsFilePath());
-    for (std::string line; std::getline(file, line);) {
-        line = Trim(line);
-        if (line.empty() || line.front() == ';' || line.front() == '#')
-            continue;
-        if (line.front() == '[' && line.back() == ']') {
-            sections.push_back({Trim(line.substr(1, line.size() - 2)), {}});
-            continue;
-        }
-        const std::size_t equals = line.find('=');
-        if (equals == std::string::npos || sections.empty())
-            continue;
-        sections.back().Lines.emplace_back(Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)));
-    }
-    return sections;
-}
-
-void WriteFile(const std::vector<TSection>& sections)
-{
-    const fs::path path = PresetsFilePath();
-    const fs::path temporary = path.string() + ".new";
-    std::error_code error;
-    fs::create_directories(path.parent_path(), error);
-    {
-        std::ofstream file(temporary, std::ios::trunc);
-        file << "; AD9854 presets: slots 1-9 (Ctrl+1 ... Ctrl+9 recall, Ctrl+Shift+1 ... 9 store)\n"
-                "; and named presets. Frequencies in Hz, amplitudes in steps, the dwell in ms.\n";
-        for (const TSection& section : sections) {
-            file << "\n[" << section.Name << "]\n";
-            for (const auto& [key, value] : section.Lines)
-                file << key << '=' << value << '\n';
-        }
-        file.flush();
-        if (!file)
-            throw platform::EProfileWriteError(path.string());
-    }
-    fs::rename(temporary, path, error);
-    if (error) {
-        fs::remove(temporary, error);
-        throw platform::EProfileWriteError(path.string());
-    }
-}
-
-std::vector<TSection>::iterator Find(std::vector<TSection>& sections, const std::string& name)
-{
-    return std::find_if(sections.begin(), sections.end(),
-                        [&name](const TSection& section) { return section.Name == name; });
+    return upper;
 }
 
 std::optional<TPreset> ReadSection(const std::string& name)
 {
-    std::vector<TSection> sections = ReadFile();
-    const auto section = Find(sections, name);
-    if (section == sections.end())
-        return std::nullopt;
-    return section->Lines;
-}
-
-// Keys and values come from the window, never from a person; still, a line
-// break or "=" in a key would change the file's structure.
-TPreset Clean(const TPreset& preset)
-{
-    TPreset clean;
-    for (const auto& [key, value] : preset) {
-        const auto unsafe = [](char c) { return c == '\n' || c == '\r'; };
-        if (key.empty() || key.find('=') != std::string::npos || std::any_of(key.begin(), key.end(), unsafe) ||
-            std::any_of(value.begin(), value.end(), unsafe))
-            throw std::invalid_argument("A preset line cannot hold a line break: " + key);
-        clean.emplace_back(key, value);
-    }
-    return clean;
+    return platform::ReadProfileSection(PresetsFilePath(), name);
 }
 
 void WriteSection(const std::string& name, const TPreset& preset)
 {
-    const TPreset lines = Clean(preset);
-    std::vector<TSection> sections = ReadFile();
-    const auto section = Find(sections, name);
-    if (section == sections.end())
-        sections.push_back({name, lines});
-    else
-        section->Lines = lines;
-    WriteFile(sections);
+    platform::WriteProfileSection(PresetsFilePath(), name, preset);
 }
 
 std::string SlotSection(int n)
 {
-    return SlotPrefix + std::to_string(n);
+    return std::string(SlotPrefix) + std::to_string(n);
+}
+
+std::string NamedSection(const std::string& name)
+{
+    return std::string(NamedPrefix) + TrimmedName(name);
 }
 
 } // namespace
@@ -142,6 +53,16 @@ std::string SlotSection(int n)
 std::string PresetsFilePath()
 {
     return (fs::path(uCfg::SettingsFilePath()).parent_path() / "PRESETS.INI").string();
+}
+
+std::string FileProblem()
+{
+    return platform::ProfileFileProblem(PresetsFilePath());
+}
+
+std::string TrimmedName(const std::string& name)
+{
+    return std::string(platform::TrimBlanks(name));
 }
 
 std::optional<TPreset> ReadSlot(int n)
@@ -158,14 +79,9 @@ void WriteSlot(int n, const TPreset& preset)
     WriteSection(SlotSection(n), preset);
 }
 
-std::string TrimmedName(const std::string& name)
-{
-    return Trim(name);
-}
-
 bool IsValidName(const std::string& name)
 {
-    const std::string trimmed = Trim(name);
+    const std::string trimmed = TrimmedName(name);
     if (trimmed.empty() || trimmed.size() > MaxNameLength)
         return false;
     return std::none_of(trimmed.begin(), trimmed.end(), [](char c) {
@@ -177,10 +93,9 @@ bool IsValidName(const std::string& name)
 std::vector<std::string> Names()
 {
     std::vector<std::string> names;
-    const std::string prefix = NamedPrefix;
-    for (const TSection& section : ReadFile())
-        if (section.Name.rfind(prefix, 0) == 0)
-            names.push_back(section.Name.substr(prefix.size()));
+    for (const std::string& section : platform::ReadProfileSectionNames(PresetsFilePath()))
+        if (Upper(section.substr(0, NamedPrefix.size())) == NamedPrefix)
+            names.push_back(TrimmedName(section.substr(NamedPrefix.size())));
     return names;
 }
 
@@ -188,7 +103,7 @@ std::optional<TPreset> ReadNamed(const std::string& name)
 {
     if (!IsValidName(name))
         return std::nullopt;
-    return ReadSection(NamedPrefix + Trim(name));
+    return ReadSection(NamedSection(name));
 }
 
 void WriteNamed(const std::string& name, const TPreset& preset)
@@ -196,20 +111,12 @@ void WriteNamed(const std::string& name, const TPreset& preset)
     if (!IsValidName(name))
         throw std::invalid_argument("\"" + name +
                                     "\" cannot name a preset: use 1 to 64 characters, without [ ] or control characters.");
-    WriteSection(NamedPrefix + Trim(name), preset);
+    WriteSection(NamedSection(name), preset);
 }
 
 bool DeleteNamed(const std::string& name)
 {
-    if (!IsValidName(name))
-        return false;
-    std::vector<TSection> sections = ReadFile();
-    const auto section = Find(sections, NamedPrefix + Trim(name));
-    if (section == sections.end())
-        return false;
-    sections.erase(section);
-    WriteFile(sections);
-    return true;
+    return IsValidName(name) && platform::EraseProfileSection(PresetsFilePath(), NamedSection(name));
 }
 
 std::optional<std::string> ValueOf(const TPreset& preset, const std::string& key)

@@ -11,7 +11,10 @@
 // A preset is a list of KEY=value lines. This module only keeps them; what
 // the keys mean is the window's matter, so a preset can grow new keys (and
 // keeps the ones a later version wrote) without a change here. Every call
-// reads the file afresh; a change rewrites it atomically.
+// reads the file afresh and a change replaces one section whole, with the
+// settings file's rules: names match without regard to case, lines a person
+// added stay, only a regular file of at most 1 MiB is read, a read-only file is
+// not replaced (the write fails), a symbolic link's target is written.
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,11 +27,14 @@ using TPreset = std::vector<std::pair<std::string, std::string>>;
 constexpr int SlotCount = 9;
 
 std::string PresetsFilePath();
+// Why the file cannot be read (it then reads as empty and is not replaced),
+// or empty when it can or is absent.
+std::string FileProblem();
 
 // Slot 1 ... 9; nullopt when the slot was never stored (or n is outside 1 ... 9).
 std::optional<TPreset> ReadSlot(int n);
-// Throws std::out_of_range for n outside 1 ... 9 and platform::EProfileWriteError
-// when the file cannot be written.
+// Throws std::out_of_range for n outside 1 ... 9, std::invalid_argument for a
+// key that is no name, and platform::EProfileWriteError when the file cannot be written.
 void WriteSlot(int n, const TPreset& preset);
 
 // A name is 1 ... 64 printable characters without "[" and "]", blanks trimmed

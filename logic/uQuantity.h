@@ -5,11 +5,13 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/Blanks.h"
+
 namespace uQuantity {
 
-// Blanks are spaces and tabs; TrimBlanks takes them off both ends.
-bool IsBlank(char c);
-std::string_view TrimBlanks(std::string_view text);
+// The project's one blank rule, for the parsers that read quantities.
+using platform::IsBlank;
+using platform::TrimBlanks;
 
 enum class TUnit { None, Hz, kHz, MHz, s, ms };
 

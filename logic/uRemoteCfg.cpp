@@ -10,22 +10,25 @@ namespace {
 
 constexpr const char* Section = "REMOTE";
 
-std::string Read(const char* key, const std::string& defaultValue)
-{
-    return platform::ReadProfileString(uCfg::SettingsFilePath(), Section, key, defaultValue);
-}
-
 } // namespace
 
 TRemoteSettings ReadRemoteSettings()
 {
+    return ReadRemoteSettingsFrom(uCfg::SettingsFilePath());
+}
+
+TRemoteSettings ReadRemoteSettingsFrom(const std::string& file)
+{
+    const auto read = [&file](const char* key, const std::string& defaultValue) {
+        return platform::ReadProfileString(file, Section, key, defaultValue);
+    };
     TRemoteSettings settings;
     std::int32_t number = 0;
-    if (platform::TryStrToInt(Read("ENABLED", "1"), number))
+    if (platform::TryStrToInt(read("ENABLED", "1"), number))
         settings.Enabled = number != 0;
-    if (platform::TryStrToInt(Read("PORT", "5025"), number) && number >= 1 && number <= 65535)
+    if (platform::TryStrToInt(read("PORT", "5025"), number) && number >= 1 && number <= 65535)
         settings.Port = static_cast<std::uint16_t>(number);
-    const std::string address = Read("ADDRESS", settings.Address);
+    const std::string address = read("ADDRESS", settings.Address);
     if (!address.empty())
         settings.Address = address;
     return settings;

@@ -14,6 +14,8 @@ struct TRemoteSettings {
 
 // Entries that are missing or do not convert give their defaults.
 TRemoteSettings ReadRemoteSettings();
+// The same from another instance's settings file.
+TRemoteSettings ReadRemoteSettingsFrom(const std::string& file);
 // Throws platform::EProfileWriteError when the file cannot be written.
 void WriteRemoteSettings(const TRemoteSettings& settings);
 

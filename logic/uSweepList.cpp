@@ -7,6 +7,7 @@
 
 #include "logic/uAd9854Df.h"
 #include "logic/uQuantity.h"
+#include "platform/Blanks.h"
 
 namespace uSweepList {
 
@@ -15,23 +16,12 @@ namespace {
 constexpr double MaxFrequencyHz = uAd9854Df::MaxFrequencyHz;
 constexpr double MaxDwellMs = uAd9854Df::MaxStepSleepMs;
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r';
-}
+using platform::IsBlank;
+using platform::TrimBlanks;
 
 bool IsFieldSeparator(char c)
 {
     return c == ',' || c == ';' || c == '\t';
-}
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 std::vector<std::string_view> SplitWords(std::string_view text)
@@ -69,7 +59,7 @@ std::vector<std::string> FieldsOf(std::string_view line)
         std::size_t begin = 0;
         for (std::size_t at = 0; at <= line.size(); ++at)
             if (at == line.size() || IsFieldSeparator(line[at])) {
-                fields.emplace_back(Trim(line.substr(begin, at - begin)));
+                fields.emplace_back(TrimBlanks(line.substr(begin, at - begin)));
                 begin = at + 1;
             }
         return fields;
@@ -144,7 +134,7 @@ TListParse ParseList(std::string_view text)
         ++lineNumber;
         if (const std::size_t comment = line.find('#'); comment != std::string_view::npos)
             line = line.substr(0, comment);
-        line = Trim(line);
+        line = TrimBlanks(line);
         if (line.empty())
             continue;
         uSweep::TSweepPoint point;

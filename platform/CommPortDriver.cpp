@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -102,14 +103,14 @@ int AwaitRoom(int fd, Clock::time_point deadline)
 {
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return ETIMEDOUT;
         pollfd pfd{fd, POLLOUT, 0};
-        const int ready = ::poll(&pfd, 1, static_cast<int>(left));
+        const int ready = ::poll(&pfd, 1, static_cast<int>(std::max<decltype(left)>(left, 0)));
         if (ready > 0)
             return (pfd.revents & POLLOUT) ? 0 : EIO;
         if (ready < 0 && errno != EINTR)
             return errno;
+        if (left <= 0)
+            return ETIMEDOUT;
     }
 }
 
@@ -223,7 +224,9 @@ bool TCommPortDriver::AwaitQuietLine(std::uint32_t quietMs)
 {
     if (!Connected())
         return false;
-    if (const int err = AwaitRoom(fd_, Clock::now() + std::chrono::milliseconds(OutputTimeout))) {
+    // A line that took no data for a whole timeout is not waited for again:
+    // every frame would cost the sender another timeout while nothing moves.
+    if (const int err = AwaitRoom(fd_, Clock::now())) {
         Fail(err == ETIMEDOUT ? TPortError::WriteTimeout : ErrorOfErrno(err), err);
         return false;
     }

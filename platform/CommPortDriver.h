@@ -47,10 +47,10 @@ public:
     bool SendData(const void* data, std::size_t size);
     // Closes the device; output stuck after a timed-out write is discarded, not awaited.
     void Disconnect();
-    // After a write that was cut short: waits until the line takes data again
-    // (at most OutputTimeout), discards what still waits for it, and keeps the
-    // line silent for quietMs, so the receiver drops the fragment. False when
-    // the line stays stuck.
+    // After a write that was cut short: once the line takes data again,
+    // discards what still waits for it and keeps the line silent for quietMs,
+    // so the receiver drops the fragment. False at once, without waiting,
+    // while the line is still stuck.
     bool AwaitQuietLine(std::uint32_t quietMs);
 
     TPortError LastError() const { return lastError_; }

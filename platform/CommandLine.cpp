@@ -38,7 +38,8 @@ void HideQtOptions(QCommandLineParser& parser)
 
 } // namespace
 
-TCommandLine ParseCommandLine(int argc, char** argv, const std::string& version)
+TCommandLine ParseCommandLine(int argc, char** argv, const std::string& version,
+                              const std::function<std::string(const std::string&)>& nameProblem)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -48,10 +49,11 @@ TCommandLine ParseCommandLine(int argc, char** argv, const std::string& version)
     QCommandLineParser parser;
     // Qt's options come with one dash (-platform offscreen), as Qt programs take them.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral(
-        "Control panel for an AD9854 DDS signal generator board on a serial port.\n"
-        "Settings: $XDG_CONFIG_HOME/ad9854/AD9854.INI (~/.config/ad9854/AD9854.INI).\n"
-        "Qt's own options such as -platform and -style are accepted too."));
+    parser.setApplicationDescription(
+        QStringLiteral("Control panel for an AD9854 DDS signal generator board on a serial port.\n"
+                       "Settings: $XDG_CONFIG_HOME/ad9854/AD9854.INI (~/.config/ad9854/AD9854.INI),\n"
+                       "those of the instance NAME in $XDG_CONFIG_HOME/ad9854/NAME/.\n"
+                       "Qt's own options such as -platform and -style are accepted too."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption showVersion({QStringLiteral("v"), QStringLiteral("version")},
@@ -60,22 +62,32 @@ TCommandLine ParseCommandLine(int argc, char** argv, const std::string& version)
                                       QStringLiteral("Run without a window: remote control only. Ends on SIGTERM."));
     parser.addOption(help);
     parser.addOption(showVersion);
+    const QCommandLineOption instance(
+        QStringLiteral("instance"),
+        QStringLiteral("Run as the instance NAME, with its own settings, presets and remote port, "
+                       "for one panel per board. NAME has letters, digits, - and _ (at most 32)."),
+        QStringLiteral("NAME"));
     parser.addOption(headless);
+    parser.addOption(instance);
     HideQtOptions(parser);
 
     TCommandLine result;
-    if (!parser.parse(arguments)) {
-        Print(stderr, program + QStringLiteral(": ") + parser.errorText() + QStringLiteral("\nTry '") + program +
-                          QStringLiteral(" --help' for more information.\n"));
+    const auto mistake = [&](const QString& text) {
+        Print(stderr,
+              program + QStringLiteral(": ") + text + QStringLiteral("\nTry '") + program
+                  + QStringLiteral(" --help' for more information.\n"));
         result.ExitCode = 2;
         return result;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        Print(stderr, program + QStringLiteral(": unexpected argument '") + parser.positionalArguments().front() +
-                          QStringLiteral("'\nTry '") + program + QStringLiteral(" --help' for more information.\n"));
-        result.ExitCode = 2;
-        return result;
-    }
+    };
+    if (!parser.parse(arguments))
+        return mistake(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        return mistake(QStringLiteral("unexpected argument '") + parser.positionalArguments().front()
+                       + QLatin1Char('\''));
+    const std::string name = parser.value(instance).toStdString();
+    if (const std::string problem = parser.isSet(instance) ? nameProblem(name) : std::string(); !problem.empty())
+        return mistake(QStringLiteral("invalid instance name '") + parser.value(instance) + QStringLiteral("': ")
+                       + QString::fromStdString(problem));
     if (parser.isSet(help)) {
         // Without an application object Qt cannot name the program itself.
         Print(stdout, parser.helpText().replace(QStringLiteral("<executable_name>"), program));
@@ -88,6 +100,7 @@ TCommandLine ParseCommandLine(int argc, char** argv, const std::string& version)
         return result;
     }
     result.Options.Headless = parser.isSet(headless);
+    result.Options.Instance = name;
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The panel's command line, read before any application object exists, so
 // that --help, --version and mistakes are answered without a display.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,8 @@ namespace platform {
 struct TStartOptions {
     // Remote control only, no window.
     bool Headless = false;
+    // The named instance (--instance NAME); empty for the unnamed one.
+    std::string Instance;
 };
 
 struct TCommandLine {
@@ -19,7 +22,9 @@ struct TCommandLine {
 };
 
 // Qt's own options (-platform, -style, ...) are accepted and left in argv for
-// the application object.
-TCommandLine ParseCommandLine(int argc, char** argv, const std::string& version);
+// the application object. nameProblem tells why a text cannot name an
+// instance (empty when it can); such a name is a mistake.
+TCommandLine ParseCommandLine(int argc, char** argv, const std::string& version,
+                              const std::function<std::string(const std::string&)>& nameProblem);
 
 } // namespace platform

@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <exception>
 
+#include "platform/ProfileFile.h"
+
 namespace platform {
 
 std::function<void(const std::string&)> ShowError = [](const std::string& text) {
@@ -24,6 +26,9 @@ void RunGuarded(const std::function<void()>& handler)
 {
     try {
         handler();
+    } catch (const EProfileWriteError& error) {
+        // The file's name alone does not tell what to change.
+        ShowError(error.Reason().empty() ? error.what() : std::string(error.what()) + ": " + error.Reason());
     } catch (const std::exception& error) {
         ShowError(error.what());
     } catch (...) {

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPointer>
 
 #include <algorithm>
@@ -42,6 +44,49 @@ bool IsUserInput(QEvent::Type type)
     }
 }
 
+// Makes, when held input is handed on, the event to deliver. Qt keeps the
+// scene and screen positions of a pointer event in data it shares with the
+// pointer's later events, so a mouse event kept while the pointer moves on
+// takes on their positions: a held release would then reach the pressed
+// button far outside it, and the button drops the click. Mouse and wheel
+// events are therefore kept as plain values and built only when delivered.
+using TEventMaker = std::function<std::unique_ptr<QEvent>()>;
+
+TEventMaker HeldCopy(const QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        const auto& mouse = static_cast<const QMouseEvent&>(event);
+        return [type = mouse.type(), local = mouse.position(), scene = mouse.scenePosition(),
+                global = mouse.globalPosition(), button = mouse.button(), buttons = mouse.buttons(),
+                modifiers = mouse.modifiers(), source = mouse.source(), device = mouse.pointingDevice(),
+                timestamp = mouse.timestamp()] {
+            auto copy = std::make_unique<QMouseEvent>(type, local, scene, global, button, buttons, modifiers, source,
+                                                      device);
+            copy->setTimestamp(timestamp);
+            return copy;
+        };
+    }
+    case QEvent::Wheel: {
+        const auto& wheel = static_cast<const QWheelEvent&>(event);
+        return [local = wheel.position(), global = wheel.globalPosition(), pixels = wheel.pixelDelta(),
+                angle = wheel.angleDelta(), buttons = wheel.buttons(), modifiers = wheel.modifiers(),
+                phase = wheel.phase(), inverted = wheel.inverted(), source = wheel.source(),
+                device = wheel.pointingDevice(), timestamp = wheel.timestamp()] {
+            auto copy = std::make_unique<QWheelEvent>(local, global, pixels, angle, buttons, modifiers, phase,
+                                                      inverted, source, device);
+            copy->setTimestamp(timestamp);
+            return copy;
+        };
+    }
+    default:
+        return [copy = std::shared_ptr<QEvent>(event.clone())] { return std::unique_ptr<QEvent>(copy->clone()); };
+    }
+}
+
 // Holds back the user's input while a wait keeps the window painted, and hands
 // it on, in order, at the next ProcessMessages. Input is caught where it enters
 // a window, before any widget sees it; everything else (paints, the window
@@ -68,10 +113,12 @@ public:
         while (!held_.empty()) {
             HeldEvent next = std::move(held_.front());
             held_.pop_front();
-            if (next.action)
+            if (next.action) {
                 next.action();
-            else if (next.target)
-                QCoreApplication::sendEvent(next.target, next.event.get());
+            } else if (next.target) {
+                const std::unique_ptr<QEvent> event = next.make();
+                QCoreApplication::sendEvent(next.target, event.get());
+            }
         }
     }
 
@@ -80,15 +127,15 @@ protected:
     {
         if (!holding_ || !watched->isWindowType() || !IsUserInput(event->type()))
             return false;
-        held_.push_back({watched, std::unique_ptr<QEvent>(event->clone()), {}});
+        held_.push_back({watched, HeldCopy(*event), {}});
         return true;
     }
 
 private:
     struct HeldEvent {
         QPointer<QObject> target;
-        std::unique_ptr<QEvent> event;
-        std::function<void()> action;  // set instead of target and event for PostAsInput
+        TEventMaker make;
+        std::function<void()> action;  // set instead of target and make for PostAsInput
     };
 
     bool holding_ = false;

@@ -9,8 +9,11 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
+
+#include "platform/Blanks.h"
 
 namespace platform {
 
@@ -44,16 +47,6 @@ struct TLine {
     std::string Break;
 };
 
-std::string_view Trim(std::string_view text)
-{
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 bool SameName(std::string_view a, std::string_view b)
 {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -69,13 +62,13 @@ bool SameName(std::string_view a, std::string_view b)
 // The section a header line opens, or nothing for any other line.
 std::optional<std::string_view> SectionName(std::string_view line)
 {
-    line = Trim(line);
+    line = TrimBlanks(line);
     if (line.size() < 2 || line.front() != '[')
         return std::nullopt;
     const auto close = line.find(']');
     if (close == std::string_view::npos)
         return std::nullopt;
-    return Trim(line.substr(1, close - 1));
+    return TrimBlanks(line.substr(1, close - 1));
 }
 
 struct TEntry {
@@ -86,13 +79,13 @@ struct TEntry {
 // The key and value of an entry line; comments and other lines give nothing.
 std::optional<TEntry> Entry(std::string_view line)
 {
-    const std::string_view trimmed = Trim(line);
+    const std::string_view trimmed = TrimBlanks(line);
     if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#')
         return std::nullopt;
     const auto equals = trimmed.find('=');
     if (equals == std::string_view::npos)
         return std::nullopt;
-    return TEntry{Trim(trimmed.substr(0, equals)), Trim(trimmed.substr(equals + 1))};
+    return TEntry{TrimBlanks(trimmed.substr(0, equals)), TrimBlanks(trimmed.substr(equals + 1))};
 }
 
 bool IsKeyLine(std::string_view line, std::string_view key)
@@ -209,7 +202,7 @@ std::optional<std::size_t> SectionEnd(const std::vector<TLine>& lines, std::stri
             break;
         if (name && SameName(*name, section))
             end = i + 1;
-        else if (end && !Trim(lines[i].Text).empty())
+        else if (end && !TrimBlanks(lines[i].Text).empty())
             end = i + 1;
     }
     return end;
@@ -322,6 +315,116 @@ fs::path WriteTarget(const std::string& file)
     return target;
 }
 
+// The header line and the end (the next header or the file's end) of every
+// section of that name, in file order.
+struct TSpan {
+    std::size_t Header;
+    std::size_t End;
+};
+
+std::vector<TSpan> SectionSpans(const std::vector<TLine>& lines, std::string_view section)
+{
+    std::vector<TSpan> spans;
+    bool inSection = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto name = SectionName(lines[i].Text);
+        if (!name)
+            continue;
+        if (inSection)
+            spans.back().End = i;
+        inSection = SameName(*name, section);
+        if (inSection)
+            spans.push_back({i, lines.size()});
+    }
+    return spans;
+}
+
+// Removes the lines of a span that match; returns where the first one was.
+template <class Matches>
+std::optional<std::size_t> RemoveLines(std::vector<TLine>& lines, TSpan span, Matches matches)
+{
+    std::optional<std::size_t> first;
+    for (std::size_t i = span.End; i-- > span.Header;) {
+        if (!matches(i, lines[i].Text))
+            continue;
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+        first = i;
+    }
+    return first;
+}
+
+bool IsEntryLine(std::size_t, std::string_view line)
+{
+    return Entry(line).has_value();
+}
+
+// A section's own lines are its header and its entries; blank lines and
+// comments between them belong to the person who wrote them and stay.
+void EraseSection(std::vector<TLine>& lines, TSpan span)
+{
+    RemoveLines(lines, span, [span](std::size_t i, std::string_view line) {
+        return i == span.Header || Entry(line).has_value();
+    });
+}
+
+// An entry is one line, its key a name: a break in either, or "=" in the key,
+// would change the file's structure.
+TLine EntryLine(const std::string& key, const std::string& value, const std::string& brk)
+{
+    const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+    if (TrimBlanks(key).empty() || key.find('=') != std::string::npos || std::any_of(key.begin(), key.end(), isBreak) ||
+        std::any_of(value.begin(), value.end(), isBreak))
+        throw std::invalid_argument("A profile entry is one line with a name before \"=\": " + key);
+    return {key + "=" + value, brk};
+}
+
+void ReplaceSection(TProfile& profile, const std::string& section, const TProfileEntries& entries)
+{
+    std::vector<TLine>& lines = profile.Lines;
+    const std::string brk = LineBreakOf(lines);
+    std::vector<TLine> added;
+    for (const auto& [key, value] : entries)
+        added.push_back(EntryLine(key, value, brk));
+    const std::vector<TSpan> spans = SectionSpans(lines, section);
+    if (spans.empty()) {
+        std::vector<TLine> header{{"[" + section + "]", brk}};
+        // Set apart by a blank line, as a person lays out sections.
+        if (!lines.empty() && !TrimBlanks(lines.back().Text).empty())
+            header.insert(header.begin(), TLine{"", brk});
+        added.insert(added.begin(), header.begin(), header.end());
+        InsertLines(lines, lines.size(), std::move(added), brk);
+        return;
+    }
+    // A name written twice reads as its first section; the later ones would
+    // only come back to life when the first goes.
+    for (std::size_t i = spans.size(); i-- > 1;)
+        EraseSection(lines, spans[i]);
+    const std::size_t at = RemoveLines(lines, spans.front(), IsEntryLine).value_or(spans.front().Header + 1);
+    InsertLines(lines, at, std::move(added), brk);
+}
+
+// Reads the file a write changes, through a symbolic link to where it lives.
+// Throws when it exists but cannot be read as a profile file.
+TProfile ProfileToChange(const std::string& file, const fs::path& target)
+{
+    std::string whyNot;
+    const auto content = ReadFileBytes(target, &whyNot);
+    if (!content)
+        throw EProfileWriteError(file, whyNot);
+    return ParseProfile(*content);
+}
+
+// A file the next read would refuse is never written: the old one stays.
+void StoreProfile(const std::string& file, const fs::path& target, const TProfile& profile)
+{
+    const std::string content = Serialize(profile);
+    if (content.size() > MaxProfileFileBytes)
+        throw EProfileWriteError(file, "it would grow larger than " + std::to_string(MaxProfileFileBytes / 1024) +
+                                           " KiB, which is not read back");
+    if (const std::string failure = ReplaceFile(target, content); !failure.empty())
+        throw EProfileWriteError(file, failure);
+}
+
 } // namespace
 
 std::string ReadProfileString(const std::string& file, const std::string& section, const std::string& key,
@@ -341,18 +444,64 @@ void WriteProfileString(const std::string& file, const std::string& section, con
                         const std::string& value)
 {
     const fs::path target = WriteTarget(file);
-    std::string whyNot;
-    const auto content = ReadFileBytes(target, &whyNot);
-    if (!content)
-        throw EProfileWriteError(file, whyNot);
+    TProfile profile = ProfileToChange(file, target);
     // A line break would end the entry early and turn the rest into a line of
     // its own; an entry is one line, so breaks become blanks.
     std::string oneLine = value;
     std::replace_if(oneLine.begin(), oneLine.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    TProfile profile = ParseProfile(*content);
     SetEntry(profile, section, key, oneLine);
-    if (const std::string failure = ReplaceFile(target, Serialize(profile)); !failure.empty())
-        throw EProfileWriteError(file, failure);
+    StoreProfile(file, target, profile);
+}
+
+std::vector<std::string> ReadProfileSectionNames(const std::string& file)
+{
+    std::vector<std::string> names;
+    const auto content = ReadFileBytes(file);
+    if (!content)
+        return names;
+    for (const TLine& line : ParseProfile(*content).Lines) {
+        const auto name = SectionName(line.Text);
+        if (name && std::none_of(names.begin(), names.end(), [&](const std::string& seen) { return SameName(seen, *name); }))
+            names.emplace_back(*name);
+    }
+    return names;
+}
+
+std::optional<TProfileEntries> ReadProfileSection(const std::string& file, const std::string& section)
+{
+    const auto content = ReadFileBytes(file);
+    if (!content)
+        return std::nullopt;
+    const TProfile profile = ParseProfile(*content);
+    const std::vector<TSpan> spans = SectionSpans(profile.Lines, section);
+    if (spans.empty())
+        return std::nullopt;
+    TProfileEntries entries;
+    for (std::size_t i = spans.front().Header + 1; i < spans.front().End; ++i)
+        if (const auto entry = Entry(profile.Lines[i].Text))
+            entries.emplace_back(entry->Key, entry->Value);
+    return entries;
+}
+
+void WriteProfileSection(const std::string& file, const std::string& section, const TProfileEntries& entries)
+{
+    const fs::path target = WriteTarget(file);
+    TProfile profile = ProfileToChange(file, target);
+    ReplaceSection(profile, section, entries);
+    StoreProfile(file, target, profile);
+}
+
+bool EraseProfileSection(const std::string& file, const std::string& section)
+{
+    const fs::path target = WriteTarget(file);
+    TProfile profile = ProfileToChange(file, target);
+    const std::vector<TSpan> spans = SectionSpans(profile.Lines, section);
+    if (spans.empty())
+        return false;
+    for (std::size_t i = spans.size(); i-- > 0;)
+        EraseSection(profile.Lines, spans[i]);
+    StoreProfile(file, target, profile);
+    return true;
 }
 
 std::string ProfileFileProblem(const std::string& file)

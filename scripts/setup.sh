@@ -10,9 +10,12 @@ packages=(
   python3 python3-pyvisa python3-pyvisa-py
   fonts-dejavu-core
   scdoc
-  # The held-input test and the 1366 x 768 check click and type for real on an
-  # X server of their own.
-  xvfb xauth xdotool
+  # The held-input test and the screen checks click and type for real on an
+  # X server of their own, with a window manager that frames the window and
+  # reports the frame (xprop, xwininfo).
+  xvfb xauth xdotool openbox x11-utils
+  # cpack's Debian package generator runs file(1) on what it packs.
+  file
 )
 # The package checks of .ci/run.
 if [[ "${1:-}" == "--package" ]]; then

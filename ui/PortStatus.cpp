@@ -32,7 +32,7 @@ std::string FramesText(const uFnc::TTransportStatus& status)
                 (status.WriteStalls == 1 ? std::string("a write stall")
                                          : std::to_string(status.WriteStalls) + " write stalls") +
                 ": the line took no data for " + OutputTimeoutText() +
-                ", so the frames after waited for it to go quiet";
+                ", so the frames after it were dropped until it took data again";
     return text;
 }
 

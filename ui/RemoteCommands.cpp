@@ -13,6 +13,7 @@
 
 #include "logic/uAd9854Df.h"
 #include "logic/uFnc.h"
+#include "logic/uInstance.h"
 #include "logic/uRamp.h"
 #include "logic/uSweepList.h"
 #include "ui/DirectRegisterRows.h"
@@ -27,7 +28,6 @@ using scpi::EScpiError;
 using scpi::TCall;
 using scpi::TCommand;
 
-constexpr const char* IdentityPrefix = "AD9854 panel,AD9854,0,";
 constexpr const char* ScpiVersion = "1999.0";
 
 std::string Text(std::int64_t number)
@@ -165,7 +165,7 @@ std::vector<TCommand> CommonCommands(const TContext& context)
          {},
          [](TCall& call) {
              call.NoParams();
-             call.Reply = std::string(IdentityPrefix) + AD9854_VERSION;
+             call.Reply = "AD9854 panel,AD9854," + uInstance::SerialField() + "," + AD9854_VERSION;
          }},
         {"*RST",
          [&w](TCall& call) {

@@ -59,6 +59,23 @@ void TSweepProgressView::Unfollow()
     ShowProgress();
 }
 
+void TSweepProgressView::Forget()
+{
+    if (uSweep::Progress.Running)
+        return;
+    uSweep::Progress = {};
+    pbSweep->setRange(0, 1);
+    pbSweep->setValue(0);
+    ShowProgress();
+}
+
+void TSweepProgressView::ShowSingleTone(bool running)
+{
+    Forget();
+    if (running)
+        lbSweepProgress->setText("Single tone: no sweep runs");
+}
+
 void TSweepProgressView::ShowProgress()
 {
     const uSweep::TSweepProgress& progress = uSweep::Progress;

@@ -17,6 +17,10 @@ public:
     void Follow();
     void Unfollow();
     void ShowProgress();
+    // The last sweep's figures go once they no longer describe what runs:
+    // another kind was chosen, or a single tone runs.
+    void Forget();
+    void ShowSingleTone(bool running);
 
     QProgressBar* pbSweep = nullptr;
     QLabel* lbSweepProgress = nullptr;

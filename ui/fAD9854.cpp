@@ -1,6 +1,7 @@
 // The main window: layout, start-up, tabs, settings and shut-down.
 #include "ui/fAD9854.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -13,10 +14,8 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -30,12 +29,14 @@
 #include "logic/uAD9854.h"
 #include "logic/uCfg.h"
 #include "logic/uFnc.h"
+#include "logic/uInstance.h"
 #include "platform/ErrorDisplay.h"
 #include "platform/MessageLoop.h"
 #include "platform/ProfileFile.h"
 #include "platform/StrToInt.h"
 #include "ui/DesignScale.h"
 #include "ui/PortStatus.h"
+#include "ui/ScreenFit.h"
 #include "ui/Shape.h"
 #include "ui/WindowParts.h"
 
@@ -86,12 +87,22 @@ QFont BoldFont()
     return font;
 }
 
-// The log scrolls with the wheel itself; everywhere else the wheel steps the value.
-bool IsOver(const QWidget* widget, const QWheelEvent& wheel)
+// Under the pointer, what has something to scroll (the sweep list, the log,
+// the pages on a screen too low for them) takes the wheel itself. The keypad
+// column, where the wheel is said to change the value, and everything else
+// leave it to step the value.
+bool ScrollsUnderPointer(const QWidget* window, const QWidget* keypad, const QWheelEvent& wheel)
 {
-    if (widget == nullptr || !widget->isVisible())
-        return false;
-    return widget->rect().contains(widget->mapFromGlobal(wheel.globalPosition()).toPoint());
+    const QPoint at = window->mapFromGlobal(wheel.globalPosition()).toPoint();
+    for (const QWidget* under = window->childAt(at); under != nullptr && under != window;
+         under = under->parentWidget()) {
+        if (under == keypad)
+            return false;
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(under);
+        if (area != nullptr && area->verticalScrollBar()->maximum() > area->verticalScrollBar()->minimum())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -99,7 +110,7 @@ bool IsOver(const QWidget* widget, const QWheelEvent& wheel)
 TfrmAD9854::TfrmAD9854(QWidget* parent) : QWidget(parent)
 {
     setObjectName("frmAD9854");
-    setWindowTitle("DDS AD9854 generator ");
+    setWindowTitle(QString::fromStdString(uInstance::WindowTitle("DDS AD9854 generator ")));
     setFont(design::BaseFont());
     // Designed 885 wide; the sweep plot and progress widen the Sweep mode panel.
     resize(design::Px(885 + SweepWindowExtraWidth), design::Px(624));
@@ -123,7 +134,13 @@ TfrmAD9854::TfrmAD9854(QWidget* parent) : QWidget(parent)
     ConnectSweepControls();
     ConnectBench();
     SetHints();
-    FitToScreen();
+    // The layout settles the window's minimum size before a native window
+    // exists: settled at the show, it would be handed to a platform that may
+    // not take it (the headless panel's offscreen one says so at every start).
+    ensurePolished();
+    layout()->activate();
+    screenFit_ = new TScreenFit(this, sbBody);
+    screenFit_->Fit();
     qApp->installEventFilter(this);
 }
 
@@ -265,27 +282,6 @@ void TfrmAD9854::ArrangeWindow()
     resize(width(), height() + pnStatus->height());
 }
 
-void TfrmAD9854::FitToScreen()
-{
-    const QScreen* shown = screen();
-    if (shown == nullptr)
-        return;
-    const QRect room = shown->availableGeometry();
-    // The window manager's frame is known only once the window is on screen.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    const QSize most = room.size() - frame;
-    QSize wanted = size();
-    // A page that scrolls up and down needs the room of its scroll bar beside
-    // it, or it would scroll sideways too.
-    if (wanted.height() > most.height() && !sbBody->verticalScrollBar()->isVisible())
-        wanted.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1;
-    resize(wanted.boundedTo(most));
-    const QSize outer = frameGeometry().size().boundedTo(room.size());
-    const int left = std::clamp(frameGeometry().left(), room.left(), room.right() + 1 - outer.width());
-    const int top = std::clamp(frameGeometry().top(), room.top(), room.bottom() + 1 - outer.height());
-    move(left, top);
-}
-
 void TfrmAD9854::ConnectHandlers()
 {
     ConnectKeypad();
@@ -313,10 +309,8 @@ void TfrmAD9854::ConnectHandlers()
 void TfrmAD9854::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!shown_) {
-        FitToScreen();
+    if (!shown_)
         platform::RunGuarded([this] { FormShow(); });
-    }
 }
 
 void TfrmAD9854::FormShow()
@@ -345,6 +339,8 @@ void TfrmAD9854::FormShow()
     column->addWidget(pnKeyboard, 0, 0);
 
     CreateFrames();
+    // The dwell box shows the dwell the sweep will use, as the frames do their values.
+    edSleep->setText(QString::number(uFnc::GeneratorValues.StepSleep));
     uAD9854::OnFreq1Write = [this] { RelayAutoSwitch(); };
     uFnc::OnQueryRun = [this](bool& running) { ReportRunState(running); };
     uFnc::OnShowValue = [this](std::int32_t kind, std::int32_t value) { ShowStoredValue(kind, value); };
@@ -359,7 +355,7 @@ void TfrmAD9854::FormShow()
             statusRefresh_->start();
     };
     ShowComDevice();
-    ShowPortStatus();
+    ShowRunNote(OutOfRangeNote());
     StartRemote();
     // The keys work at once: the focus starts outside every text field.
     setFocus(Qt::OtherFocusReason);
@@ -382,6 +378,7 @@ void TfrmAD9854::CreateFrames()
             frame->OnStartChange = [this](std::int32_t& value) {
                 CheckSweepStart(value);
                 StartHistory.Note(value);
+                lbPresetInfo->clear();
             };
         frame->Init();
         // What the user sees is what RUN sends, and a digit step starts from it.
@@ -494,15 +491,24 @@ void TfrmAD9854::chkAMPClick()
     const bool on = chkAMP->isChecked();
     btnAmplitudeI->setEnabled(on);
     btnAmplitudeQ->setEnabled(on);
+    // RUN writes the keying bit and the amplitudes once, as it starts.
+    if (rbRun->isChecked())
+        ShowRunNote(std::string("Amplitude control ") + (on ? "ticked" : "cleared") +
+                    ": it takes effect at the next RUN (STOP, then RUN)");
 }
 
 void TfrmAD9854::chkSweepModeClick()
+{
+    ShowSweepMode();
+    btnStopFRClick();
+}
+
+void TfrmAD9854::ShowSweepMode()
 {
     const bool on = chkSweepMode->isChecked();
     for (QToolButton* button : {btnStopFR, btnStep, btnSleep})
         button->setEnabled(on);
     ShowSweepKind();  // a list sweep has no stop and step values
-    btnStopFRClick();
 }
 
 void TfrmAD9854::btnResetClick()
@@ -544,6 +550,21 @@ void TfrmAD9854::LoadSettings()
     LoadSweepSettings();
 }
 
+std::string TfrmAD9854::OutOfRangeNote() const
+{
+    std::string note;
+    for (const StoredValue& stored : kStoredValues) {
+        const std::int32_t value = uFnc::GeneratorValues[stored.kind];
+        const std::string effect = uFnc::OutOfRangeEffect(stored.kind, value);
+        // The designed defaults (amplitudes of 4096) go out as designed, unremarked.
+        if (effect.empty() || std::to_string(value) == uCfg::SettingDefault(stored.entry))
+            continue;
+        note += (note.empty() ? "" : "; ") + uCfg::SettingKey(stored.entry) + "=" + std::to_string(value) +
+                " is out of range (0 ... " + std::to_string(uFnc::MaxValueOf(stored.kind)) + "): " + effect;
+    }
+    return note;
+}
+
 std::string TfrmAD9854::SaveSettings()
 {
     try {
@@ -565,18 +586,24 @@ std::string TfrmAD9854::SaveSettings()
 
 bool TfrmAD9854::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == edSweepList && event->type() == QEvent::FocusOut) {
+        platform::RunGuarded([this] { TakeSweepList(true); });
+        return false;
+    }
     if (event->type() != QEvent::Wheel && event->type() != QEvent::KeyPress)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr || widget->window() != this)
         return false;
     if (event->type() == QEvent::KeyPress) {
-        bool handled = false;
+        // A key whose handler failed was still the handler's: said once, and
+        // not passed on to every parent widget to fail again.
+        bool handled = true;
         platform::RunGuarded([&] { handled = BenchKeyPress(watched, static_cast<const QKeyEvent&>(*event)); });
         return handled;
     }
     const auto& wheel = static_cast<const QWheelEvent&>(*event);
-    if (IsOver(Memo1, wheel))
+    if (ScrollsUnderPointer(this, Panel1, wheel))
         return false;
     // Only vertical turns are wheel messages; a sideways or phase-only event
     // (touchpads) steps nothing. Either way the event stops here, so no

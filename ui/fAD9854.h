@@ -32,6 +32,7 @@ class QToolButton;
 class TShape;
 class TRampControl;
 class TRemoteControl;
+class TScreenFit;
 class TSweepPlot;
 class TSweepProgressView;
 
@@ -53,9 +54,14 @@ public:
     void pgMainChange();
     void chkAMPClick();
     void chkSweepModeClick();
+    // The value buttons and the sweep kind's controls follow the box.
+    void ShowSweepMode();
     void btnResetClick();
     void OpenConfiguredPort();
     void LoadSettings();
+    // The loaded values RUN does not send as shown, and what it does instead;
+    // empty when all lie within their limits or are the designed defaults.
+    std::string OutOfRangeNote() const;
     // Empty when stored, else what failed and why.
     std::string SaveSettings();
 
@@ -130,6 +136,8 @@ public:
     void edSweepPointsChange();
     void cbSweepDirectionChange();
     void edSweepListChange();
+    // Shows what the list editor holds; take: make it the list in use when every line is good.
+    void TakeSweepList(bool take);
     void btnSweepListLoadClick();
     void btnSweepListSaveClick();
     void chkRelayOnChangeClick();
@@ -209,9 +217,6 @@ public:
     // The Generator tab's boxes in the settings file; loading sends nothing.
     void LoadBoxSettings();
     void SaveBoxSettings();
-    // Size and place the window within the screen's free area; the pages scroll
-    // when the designed size does not fit.
-    void FitToScreen();
     void ShowEntryHint();
     uHistory::THistory StartHistory;  // start frequencies set by any path
 
@@ -392,6 +397,7 @@ private:
     QTimer* statusRefresh_ = nullptr;  // one coalesced refresh of the status line after frames
     TRemoteControl* remote_ = nullptr;
     TRampControl* ramp_ = nullptr; // the ramp in the chip, a sweep kind of its own
+    TScreenFit* screenFit_ = nullptr;
 
     bool shown_ = false;
     int wheelRemainder_ = 0;     // wheel delta not yet a whole notch

@@ -355,6 +355,8 @@ void TfrmAD9854::FillPresetNames()
     for (const std::string& name : uPresets::Names())
         cbPresets->addItem(QString::fromStdString(name));
     cbPresets->setCurrentText(typed);
+    if (const std::string problem = uPresets::FileProblem(); !problem.empty())
+        lbPresetInfo->setText(QString::fromStdString(uPresets::PresetsFilePath() + " not read: " + problem));
 }
 
 void TfrmAD9854::btnPresetSaveClick()
@@ -406,7 +408,9 @@ void TfrmAD9854::LoadBoxSettings()
 {
     std::string text;
     uCfg::ReadSetting(SweepModeEntry, text);
-    SetCheckedByCode(chkSweepMode, IsOn(text), this, &TfrmAD9854::chkSweepModeClick);
+    // Only the buttons follow the box: selecting the stop value, as a click
+    // does, would clear the keypad's prompt before anything was typed.
+    SetCheckedByCode(chkSweepMode, IsOn(text), this, &TfrmAD9854::ShowSweepMode);
     uCfg::ReadSetting(AmplitudeControlEntry, text);
     SetCheckedByCode(chkAMP, IsOn(text), this, &TfrmAD9854::chkAMPClick);
     uCfg::ReadSetting(OutputEntry, text);

@@ -191,21 +191,23 @@ void TfrmAD9854::SetHints()
 
     const struct { QWidget* control; const char* tip; } tips[] = {
         {rbRun, "Starts the output: the single tone, or the sweep with \"Sweep mode ON\" (Ctrl+R).\n"
-                "Needs a start frequency above 0 Hz, and for a sweep a stop frequency at or above it."},
+                "Needs a start frequency above 0 Hz, and for a sweep a stop frequency at or above it; a list "
+                "sweep needs only its list."},
         {rbStop, "Stops the output: the generator ends at 0 Hz and its digital section is powered down (Ctrl+.)."},
         {shSweep, "Green while the output runs."},
         {rbOutSimple, "One output: powers the Q DAC down (control register bit 26, Q DAC PD)."},
         {rbOutQuadreture, "I and Q outputs: the Q DAC stays powered (bit 26 clear)."},
         {chkAMP, "Enables the amplitude buttons; RUN then sends the amplitudes shown (0 ... 4095 steps) and "
-                 "enables output shaped keying (bit 5, OSK EN)."},
+                 "enables output shaped keying (bit 5, OSK EN).\nTicked or cleared while RUN is on, it takes "
+                 "effect at the next RUN."},
         {chkSweepMode, "RUN sweeps from the start to the stop frequency in steps, dwelling at each; enables the "
                        "sweep buttons."},
         {chkReleOn, "NF amplifier relay. While RUN is on it follows the start frequency: on below 300 kHz, off "
                     "from 300 kHz; a click switches it by hand while RUN is on."},
         {chkReleOn2, "Switches the NF amplifier relay at once, whatever RUN."},
         {edSleep, "The dwell of each sweep step, in ms (0 ... 10000 ms)."},
-        {btnSleepC, "Shows 0 ms (the dwell the sweep uses is set with the keypad)."},
-        {btnSleepM, "Shows the maximum, 10000 ms (the dwell the sweep uses is set with the keypad)."},
+        {btnSleepC, "Sets the dwell of each sweep step to 0 ms."},
+        {btnSleepM, "Sets the dwell of each sweep step to the maximum, 10000 ms."},
         {vtnControl, "Packs the 32 boxes into control register bytes 0x1D-0x20 and sends them."},
         {rbMOSE0, "Mode bits 000: single tone."},
         {rbMOSE1, "Mode bits 001: FSK."},

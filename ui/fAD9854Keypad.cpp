@@ -205,15 +205,15 @@ void TfrmAD9854::btnStopFRClick() { SelectValue(uFnc::vkFreqStop, btnStopFR, tru
 void TfrmAD9854::btnStepClick() { SelectValue(uFnc::vkFreqStep, btnStep, true); }
 void TfrmAD9854::btnSleepClick() { SelectValue(uFnc::vkStepSleep, btnSleep, true); }
 
-// The two dwell buttons change only what edSleep shows, not the dwell the sweep uses.
+// The two dwell buttons set the dwell the sweep uses, and the box shows it.
 void TfrmAD9854::btnSleepCClick()
 {
-    edSleep->setText("0");
+    SetValueAsKeypad(uFnc::vkStepSleep, 0);
 }
 
 void TfrmAD9854::btnSleepMClick()
 {
-    edSleep->setText(QString::number(TvGenerator::GetMaxValue(fkStepSleep)));
+    SetValueAsKeypad(uFnc::vkStepSleep, TvGenerator::GetMaxValue(fkStepSleep));
 }
 
 // ---- Hook targets ------------------------------------------------------------------
@@ -226,6 +226,8 @@ void TfrmAD9854::ShowEntryText(std::int32_t)
 
 void TfrmAD9854::ShowStoredValue(std::int32_t kind, std::int32_t value)
 {
+    // "Slot 2 recalled" no longer holds once a value changed; a recall says it after its values.
+    lbPresetInfo->clear();
     if (kind == uFnc::vkFreqStart)
         StartHistory.Note(value);
     if (kind == uFnc::vkStepSleep)

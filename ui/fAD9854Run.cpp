@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 
 #include "logic/uAD9854.h"
@@ -12,6 +13,7 @@
 #include "platform/MessageLoop.h"
 #include "ui/PortStatus.h"
 #include "ui/RampControl.h"
+#include "ui/SweepProgressView.h"
 #include "ui/Shape.h"
 #include "ui/WindowParts.h"
 
@@ -62,15 +64,16 @@ void TfrmAD9854::ConnectRunControl()
 bool TfrmAD9854::CanRun() const
 {
     const uFnc::TGeneratorValues& values = uFnc::GeneratorValues;
+    const bool sweep = chkSweepMode->isChecked();
+    // A list sweep writes its own points: the start and stop frequencies do not apply.
+    if (sweep && uSweep::SweepSettings.Kind == uSweep::skList)
+        return SweepRefusal().empty();
     if (values.FreqStart == 0)
         return false;
-    if (!chkSweepMode->isChecked())
+    if (!sweep)
         return true;
     if (!SweepRefusal().empty())
         return false;
-    // A list sweep has no stop frequency of its own.
-    if (uSweep::SweepSettings.Kind == uSweep::skList)
-        return true;
     return values.FreqStop != 0 && values.FreqStop >= values.FreqStart;
 }
 
@@ -85,7 +88,10 @@ void TfrmAD9854::rbRunClick()
                         : "RUN refused, nothing is output: " + sweepReason);
         return;
     }
-    ShowRunNote(OnGeneratorPage() ? std::string() : portstatus::RunArmedText());
+    std::string note = OutOfRangeNote();
+    if (!OnGeneratorPage())
+        note += (note.empty() ? "" : " · ") + portstatus::RunArmedText();
+    ShowRunNote(note);
     relayKnown_ = false;
     try {
         chb[uAD9854::crKeyingEnable]->setChecked(chkAMP->isChecked());
@@ -97,11 +103,14 @@ void TfrmAD9854::rbRunClick()
         if (OnGeneratorPage()) {
             if (chkSweepMode->isChecked())
                 RunOutputLoop([this] { RunSweepShown(); });
-            else
+            else {
+                pnSweepProgress->ShowSingleTone(true);
+                const auto ended = qScopeGuard([this] { pnSweepProgress->ShowSingleTone(false); });
                 RunOutputLoop([this] {
                     RelayAutoSwitch();
                     uFnc::RunSingleTone();
                 });
+            }
         }
         WriteDigitalPowerDown(*this, true);
     } catch (...) {

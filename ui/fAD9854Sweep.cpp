@@ -205,13 +205,25 @@ void TfrmAD9854::ShowSweepKind()
     btnStopFR->setEnabled(chkSweepMode->isChecked() && !list);
     btnStep->setEnabled(chkSweepMode->isChecked() && !list);
     pbSweepPlot->Refresh();
+    pnSweepProgress->Forget();
 }
 
 void TfrmAD9854::edSweepListChange()
 {
+    // What is being typed is taken when the editor is left: "12" on the way
+    // to a bad "12 parsecs" must not reach a running sweep. A list set by
+    // Load, the settings or a client is taken at once.
+    TakeSweepList(!edSweepList->hasFocus());
+}
+
+void TfrmAD9854::TakeSweepList(bool take)
+{
     const std::string text = edSweepList->toPlainText().toStdString();
     const uSweepList::TListParse parse = uSweepList::ParseList(text);
-    if (parse.Errors.empty()) {
+    if (parse.Errors.empty() && !take) {
+        lbSweepList->setText(PointsText(parse.Points.size()) + ", taken when you leave the list");
+        lbSweepList->setToolTip({});
+    } else if (parse.Errors.empty()) {
         uSweep::SweepSettings.List = parse.Points;
         lbSweepList->setText(PointsText(parse.Points.size()));
         lbSweepList->setToolTip({});

@@ -281,6 +281,14 @@ TEST_F(BoardProgram, AfterAWriteStallTheNextFramesArriveWhole)
     EXPECT_TRUE(uFnc::TransportStatus.LineCut);
 
     board.Signal(SIGCONT);
+    // Until the board has read its backlog the line still takes nothing and
+    // frames are dropped at once; the next frames go when it takes data again.
+    {
+        const int line = open(link_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        pollfd room{line, POLLOUT, 0};
+        EXPECT_EQ(poll(&room, 1, 30000), 1);  // guards a hang only
+        close(line);
+    }
     uAD9854::SetRelay(1);
     uAD9854::ResetDevice();
     uAD9854::SetFrequency1(1000000);  // the sweep above stays below 2000 Hz

@@ -1,6 +1,8 @@
 // The Generator tab's boxes kept in the settings file, and the window that
 // fits its screen.
 #include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -40,8 +42,10 @@ TEST_F(DeskTest, BoxesAreRestoredAtStartUpWithoutSendingAndAFileWithoutThemLoads
         EXPECT_EQ(w.btnStopFR->isEnabled(), file.sweep);
         EXPECT_EQ(w.btnAmplitudeQ->isEnabled(), file.amplitude);
         EXPECT_EQ(w.chb[26]->isChecked(), file.simple);
-        // Start-up still ends with the start frequency selected, and sends nothing.
+        // Start-up still ends with the start frequency selected and the keypad's
+        // prompt waiting, and sends nothing.
         EXPECT_EQ(uFnc::SelectedKind, uFnc::vkFreqStart);
+        EXPECT_EQ(w.lbTempValue->text(), "_");
         EXPECT_TRUE(w.vgFreqStart->Editable);
         EXPECT_TRUE(board.ReadAvailableFrames().empty());
         EXPECT_TRUE(CapturedErrors().empty());
@@ -49,6 +53,15 @@ TEST_F(DeskTest, BoxesAreRestoredAtStartUpWithoutSendingAndAFileWithoutThemLoads
         ResetSharedState();
         RouteComPortTo(kPort, board.DevicePath());
     }
+}
+
+// The dwell box shows the dwell the sweep will use from the start on.
+TEST_F(DeskTest, DwellBoxShowsTheStoredDwellAtStart)
+{
+    config.WriteSettingsFile("[SWEEP]\nSLEEP=20\n");
+    TfrmAD9854& w = Start();
+    EXPECT_EQ(uFnc::GeneratorValues.StepSleep, 20);
+    EXPECT_EQ(w.edSleep->text(), "20");
 }
 
 TEST_F(DeskTest, BoxesAreStoredAtCloseUnderTheirKeys)

@@ -4,10 +4,12 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QToolButton>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QLabel>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "DeskFixture.h"
@@ -229,6 +231,64 @@ TEST_F(DeskTest, AnUnwritablePresetsFileIsReportedAndTheSlotKeptAsItWas)
     ASSERT_EQ(CapturedErrors().size(), 1u);
     EXPECT_NE(CapturedErrors().front().find("Unable to write to"), std::string::npos);
     EXPECT_EQ(PresetsFile(), before);
+    CapturedErrors().clear();
+}
+
+// A presets file that is no regular file of at most 1 MiB is neither read nor
+// replaced: the start does not hang on it and says so, a store fails with a
+// message and leaves it as it was. A read-only file stays read-only and
+// unchanged; through a link, the file it points to is written.
+TEST_F(DeskTest, ThePresetsFileHasTheSettingsFileGuards)
+{
+    namespace fs = std::filesystem;
+    const fs::path presets = uPresets::PresetsFilePath();
+    fs::create_directories(presets.parent_path());
+    const auto fifo = [&] { ASSERT_EQ(::mkfifo(presets.c_str(), 0644), 0); };
+    const auto zero = [&] { fs::create_symlink("/dev/zero", presets); };
+    const auto huge = [&] { std::ofstream(presets) << "[SLOT 1]\n;" << std::string(2 << 20, 'x') << "\n"; };
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* problem;
+    } cases[] = {{"FIFO", fifo, "not a regular file"},
+                 {"link to /dev/zero", zero, "not a regular file"},
+                 {"2 MiB", huge, "larger than 1024 KiB"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        fs::remove(presets);
+        c.make();
+        const fs::file_status before = fs::symlink_status(presets);
+        TfrmAD9854& w = Start();
+        EXPECT_EQ(w.lbPresetInfo->text().toStdString(), presets.string() + " not read: " + c.problem);
+        EXPECT_EQ(w.cbPresets->count(), 0);
+        CapturedErrors().clear();
+        Chord(Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(CapturedErrors().size(), 1u);
+        EXPECT_EQ(fs::symlink_status(presets).type(), before.type());
+        CapturedErrors().clear();
+    }
+
+    window.reset();
+    fs::remove(presets);
+    const fs::path target = presets.parent_path() / "elsewhere.ini";
+    std::ofstream(target) << "; kept\n[SLOT 3]\nFREQSTART=1\n";
+    fs::create_symlink(target, presets);
+    Start();
+    Chord(Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(fs::is_symlink(presets));
+    EXPECT_EQ(PresetsFile().rfind("; kept\n[SLOT 3]\nFREQSTART=" + std::to_string(uFnc::GeneratorValues.FreqStart) + "\n", 0), 0u)
+        << PresetsFile();
+
+    fs::remove(presets);
+    std::ofstream(presets) << "[SLOT 3]\nFREQSTART=1\n";
+    fs::permissions(presets, fs::perms::owner_read);
+    CapturedErrors().clear();
+    Chord(Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(CapturedErrors().size(), 1u);
+    EXPECT_NE(CapturedErrors().front().find("read-only"), std::string::npos) << CapturedErrors().front();
+    EXPECT_EQ(PresetsFile(), "[SLOT 3]\nFREQSTART=1\n");
+    EXPECT_EQ(fs::status(presets).permissions(), fs::perms::owner_read);
     CapturedErrors().clear();
 }
 

@@ -2,10 +2,14 @@
 // the one entry and replaces the file atomically.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/ProfileFile.h"
 #include "tests/support/TempConfigHome.h"
@@ -33,6 +37,14 @@ protected:
         std::ostringstream content;
         content << in.rdbuf();
         return content.str();
+    }
+
+    // One byte below the size limit, with [A] X=1 in front.
+    std::string FullFile(const std::string& name) const
+    {
+        const std::string file = Write("[A]\nX=1\n[B]\n;" + std::string((1 << 20) - 15, 'x') + "\n", name);
+        EXPECT_EQ(fs::file_size(file), (1u << 20) - 1);
+        return file;
     }
 
     static std::string Read(const std::string& file, const std::string& section, const std::string& key)
@@ -182,6 +194,122 @@ TEST_F(ProfileFileTest, FailedWriteRaisesAndLeavesTheOldFile)
 
     EXPECT_THROW(WriteProfileString(config.Path(), "A", "X", "1"), platform::EProfileWriteError);
     EXPECT_TRUE(fs::is_directory(config.Path()));
+}
+
+// ---- Whole sections ----------------------------------------------------------
+
+struct TSectionCase {
+    const char* Name;
+    std::string Before;
+    const char* Section;
+    platform::TProfileEntries Entries;
+    std::string After;
+};
+
+// A section is replaced whole; what a person wrote around and inside it stays.
+TEST_F(ProfileFileTest, SectionsAreReadAndReplacedWholeKeepingForeignLines)
+{
+    const TSectionCase cases[] = {
+        {"new file", "", "SLOT 1", {{"A", "1"}, {"B", "2"}}, "[SLOT 1]\nA=1\nB=2\n"},
+        {"new section set apart", "; mine\n[X]\nK=v", "SLOT 1", {{"A", "1"}},
+         "; mine\n[X]\nK=v\n\n[SLOT 1]\nA=1\n"},
+        {"replaced in place, comments and other sections kept",
+         "[SLOT 1]\n; note\nA=0\nOLD=9\n\n; next\n[PRESET x]\nA=5\n", "slot 1", {{"A", "1"}},
+         "[SLOT 1]\n; note\nA=1\n\n; next\n[PRESET x]\nA=5\n"},
+        {"a later twin goes, its comment stays", "[S]\nA=0\n[T]\nB=1\n[s]\n; c\nA=7\n", "S", {{"A", "2"}},
+         "[S]\nA=2\n[T]\nB=1\n; c\n"},
+        {"emptied section keeps its header", "[S]\nA=0\n", "S", {}, "[S]\n"},
+        {"CRLF kept", "[S]\r\nA=0\r\n", "S", {{"A", "1"}, {"B", "2"}}, "[S]\r\nA=1\r\nB=2\r\n"},
+    };
+    for (const TSectionCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = Write(c.Before);
+        platform::WriteProfileSection(file, c.Section, c.Entries);
+        EXPECT_EQ(Content(file), c.After);
+        EXPECT_EQ(platform::ReadProfileSection(file, c.Section), c.Entries);
+    }
+
+    const std::string file = Write("[b]\nK = v \n;K=x\n[A]\n[B]\nK=w\n[ PRESET Ü ]\n");
+    EXPECT_EQ(platform::ReadProfileSectionNames(file), (std::vector<std::string>{"b", "A", "PRESET Ü"}));
+    EXPECT_EQ(platform::ReadProfileSection(file, "B"), (platform::TProfileEntries{{"K", "v"}}));
+    EXPECT_EQ(platform::ReadProfileSection(file, "A"), platform::TProfileEntries{});
+    EXPECT_FALSE(platform::ReadProfileSection(file, "C").has_value());
+
+    EXPECT_TRUE(platform::EraseProfileSection(file, "B"));
+    EXPECT_EQ(Content(file), ";K=x\n[A]\n[ PRESET Ü ]\n");
+    EXPECT_FALSE(platform::EraseProfileSection(file, "B"));
+
+    for (const platform::TProfileEntries& bad : {platform::TProfileEntries{{"K=1", "v"}}, {{"K", "v\n[A]"}}, {{"", "v"}}})
+        EXPECT_THROW(platform::WriteProfileSection(file, "A", bad), std::invalid_argument);
+    EXPECT_EQ(Content(file), ";K=x\n[A]\n[ PRESET Ü ]\n");
+}
+
+// Every way of changing the file keeps its guards: what is not a regular file
+// of at most 1 MiB is neither read nor replaced, a read-only file stays, a
+// link stays a link, and no write leaves a file the next read would refuse.
+TEST_F(ProfileFileTest, EveryWriteKeepsTheFileGuards)
+{
+    const std::function<void(const std::string&)> writes[] = {
+        [](const std::string& file) { WriteProfileString(file, "A", "X", "2"); },
+        [](const std::string& file) { platform::WriteProfileSection(file, "A", {{"X", "2"}}); },
+        [](const std::string& file) { platform::EraseProfileSection(file, "A"); },
+    };
+    for (std::size_t w = 0; w < std::size(writes); ++w) {
+        SCOPED_TRACE(w);
+        const auto& write = writes[w];
+
+        const std::string fifo = PathOf("fifo" + std::to_string(w));
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+        EXPECT_THROW(write(fifo), platform::EProfileWriteError);
+        EXPECT_FALSE(platform::ReadProfileSection(fifo, "A").has_value());
+        EXPECT_TRUE(platform::ReadProfileSectionNames(fifo).empty());
+        EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+
+        const std::string zero = PathOf("zero" + std::to_string(w));
+        fs::create_symlink("/dev/zero", zero);
+        EXPECT_THROW(write(zero), platform::EProfileWriteError);
+        EXPECT_FALSE(platform::ReadProfileSection(zero, "A").has_value());
+        EXPECT_TRUE(fs::is_symlink(zero));
+
+        const std::string huge = Write("[A]\nX=1\n;" + std::string(1 << 20, 'x') + "\n", "huge" + std::to_string(w));
+        EXPECT_THROW(write(huge), platform::EProfileWriteError);
+        EXPECT_EQ(fs::file_size(huge), (1u << 20) + 10);
+
+        const std::string readOnly = Write("[A]\nX=1\n", "ro" + std::to_string(w));
+        fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read);
+        try {
+            write(readOnly);
+            ADD_FAILURE() << "no error";
+        } catch (const platform::EProfileWriteError& error) {
+            EXPECT_EQ(error.Reason(), "the file is read-only");
+        }
+        EXPECT_EQ(Content(readOnly), "[A]\nX=1\n");
+        EXPECT_EQ(fs::status(readOnly).permissions(), fs::perms::owner_read | fs::perms::group_read);
+
+        const std::string target = Write("[A]\nX=1\n", "target" + std::to_string(w));
+        const std::string link = PathOf("link" + std::to_string(w));
+        fs::create_symlink(target, link);
+        write(link);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_NE(Content(target), "[A]\nX=1\n");
+
+        // A file just below the limit still takes a write that does not grow it.
+        const std::string full = FullFile("full" + std::to_string(w));
+        write(full);
+        EXPECT_EQ(platform::ProfileFileProblem(full), "");
+    }
+
+    // The write that would push it over the limit fails; the old file stays.
+    const std::string full = FullFile("full");
+    const std::string before = Content(full);
+    try {
+        WriteProfileString(full, "B", "GROWS", "1");
+        ADD_FAILURE() << "no error";
+    } catch (const platform::EProfileWriteError& error) {
+        EXPECT_EQ(error.Reason(), "it would grow larger than 1024 KiB, which is not read back");
+    }
+    EXPECT_THROW(platform::WriteProfileSection(full, "C", {{"K", "1"}}), platform::EProfileWriteError);
+    EXPECT_EQ(Content(full), before);
 }
 
 TEST_F(ProfileFileTest, RelativeFileNamesAreReportedInFull)

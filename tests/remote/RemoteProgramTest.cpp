@@ -1,6 +1,7 @@
 // The programs around the remote interface: the command-line client against
 // the real window, and the headless panel ending on SIGTERM like a close.
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <signal.h>
 
@@ -76,9 +77,15 @@ TEST_F(RemoteTest, HeadlessPanelServesAndEndsOnSigtermLikeAClose)
     config.WriteSettingsFile("[REMOTE]\nPORT=" + std::to_string(port) + "\n[COMPORT]\nCOM5=" + board.DevicePath() +
                              "\n");
     QProcess panel;
+    // A session has a runtime folder (Qt complains without one).
+    const QTemporaryDir runtime;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", runtime.path());
+    panel.setProcessEnvironment(environment);
     panel.start(QString::fromStdString(ProgramPath("AD9854_PANEL")), {"--headless"});
     ASSERT_TRUE(panel.waitForStarted());
-    ASSERT_TRUE(PumpUntil([&] { return panel.readAllStandardError().contains("Listening on"); }, 30000) ||
+    QByteArray said;
+    ASSERT_TRUE(PumpUntil([&] { return (said += panel.readAllStandardError()).contains("Listening on"); }, 30000) ||
                 TClient(port).Connected());
     std::unique_ptr<TClient> client;
     ASSERT_TRUE(PumpUntil([&] {
@@ -96,4 +103,8 @@ TEST_F(RemoteTest, HeadlessPanelServesAndEndsOnSigtermLikeAClose)
     EXPECT_EQ(panel.exitCode(), 0);
     EXPECT_TRUE(client->WaitUntilClosed());
     EXPECT_EQ(platform::ReadProfileString(config.SettingsFile(), "GENERATOR", "FREKQUENY1", ""), "250000");
+    // All went well: the panel said where it listens, and nothing else.
+    said += panel.readAllStandardError();
+    EXPECT_EQ(said, QByteArray("ad9854: Listening on 127.0.0.1:") + QByteArray::number(port) +
+                        ", no client connected.\n");
 }

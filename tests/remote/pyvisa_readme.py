@@ -6,6 +6,7 @@ backend) over a real socket, the frames read off the board's pseudo-terminal.
 Usage: pyvisa_readme.py README.md  (AD9854_PANEL and AD9854_BOARD name the programs)
        pyvisa_readme.py --sweep        a log sweep and a list sweep set up from PyVISA
        pyvisa_readme.py --ramp         the ramp in the chip set up and run from PyVISA
+       pyvisa_readme.py --errors       refusals as PyVISA reads them; a list sweep from 0 Hz
 """
 import os
 import re
@@ -129,6 +130,37 @@ def check_sweep(replies, sent, _board_lines):
         sys.exit("the list sweep going down wrote %r" % rest)
 
 
+# What a script meets when it asks for too much, and a list sweep while the
+# start frequency is 0 (a list does not use it).
+ERRORS_CLIENT = """
+import os, time, pyvisa
+rm = pyvisa.ResourceManager("@py")
+gen = rm.open_resource("TCPIP0::127.0.0.1::%s::SOCKET" % os.environ["AD9854_PORT"],
+                       read_termination="\\n", write_termination="\\n", timeout=5000)
+for line in ("FREQ 5 FOO", "FREQ 100 MHz", "SWE:DWEL 11 s", "REG:RCL 1048576"):
+    gen.write(line)
+    print(gen.query("SYST:ERR?"))
+gen.write("FREQ 0; LIST:FREQ 7 kHz, 5 kHz; LIST:DWEL 0.05; FREQ:MODE LIST")
+gen.write("OUTP ON")
+time.sleep(1.0)
+print(gen.query("OUTP?"))
+gen.write("OUTP OFF")
+print(gen.query("*OPC?"))
+print(gen.query("SYST:ERR?"))
+"""
+
+
+def check_errors(replies, sent, _board_lines):
+    expected = ['-131,"Invalid suffix;5 FOO"', '-222,"Data out of range;FREQ 0 ... 99999999 Hz"',
+                '-222,"Data out of range;SWE:DWEL 0 ... 10 s"', '-222,"Data out of range;REG:RCL 0 ... 1048575"',
+                "1", "1", '0,"No error"']
+    if replies[:7] != expected:
+        sys.exit("unexpected replies: %r" % replies)
+    stepped = [f for f in sent if f != 0]
+    if stepped[:2] != [7000, 5000]:
+        sys.exit("the list sweep from 0 Hz wrote %r" % stepped)
+
+
 def check_readme(replies, sent, _board_lines):
     if not replies[0].startswith("AD9854 panel,AD9854,"):
         sys.exit("unexpected *IDN? reply: " + replies[0])
@@ -143,8 +175,9 @@ def check_readme(replies, sent, _board_lines):
 
 
 def main():
-    clients = {"--sweep": (SWEEP_CLIENT, check_sweep), "--ramp": (RAMP_CLIENT, check_ramp)}
-    client, check = clients.get(sys.argv[1]) or (readme_example(sys.argv[1]), check_readme)
+    modes = {"--sweep": (SWEEP_CLIENT, check_sweep), "--ramp": (RAMP_CLIENT, check_ramp),
+             "--errors": (ERRORS_CLIENT, check_errors)}
+    client, check = modes.get(sys.argv[1]) or (readme_example(sys.argv[1]), check_readme)
     with tempfile.TemporaryDirectory() as home:
         env = dict(os.environ, XDG_CONFIG_HOME=home, QT_QPA_PLATFORM="offscreen")
         port = free_port()

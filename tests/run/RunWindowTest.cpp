@@ -1,7 +1,10 @@
 // The window around a running loop: sweep-mode check from the start frame,
 // a close request during a loop, and the lamp kept painted.
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -10,10 +13,12 @@
 #include "RunFixture.h"
 #include "logic/uCfg.h"
 #include "logic/uFnc.h"
+#include "logic/uSweep.h"
 #include "platform/ErrorDisplay.h"
 #include "platform/MessageLoop.h"
 #include "tests/support/CapturedErrors.h"
 #include "ui/Shape.h"
+#include "ui/SweepProgressView.h"
 
 namespace {
 
@@ -225,4 +230,58 @@ TEST_F(RunControlTest, PlatformWaitKeepsTheWindowPainted)
 
     EXPECT_GT(counter.paints, 0);
     window->shSweep->removeEventFilter(&counter);
+}
+
+// ---- Texts that describe a state ------------------------------------------------
+
+// The sweep line and the status line say what runs now: a single tone is no
+// "Not running", a finished log sweep's figures go when the kind changes, and
+// "Amplitude contorl" ticked during RUN says it waits for the next RUN, while
+// the frames stay those of a RUN without the tick.
+TEST_F(RunControlTest, StatusTextsFollowTheStateTheyDescribe)
+{
+    const QLabel* sweepLine = window->pnSweepProgress->lbSweepProgress;
+    const auto singleTone = [&](bool tick) {
+        uFnc::GeneratorValues = {1000, 100, 300, 0, 0, 0};
+        QString during;
+        At(pumpCalls + 2, [&] {
+            during = sweepLine->text();
+            if (tick)
+                window->chkAMP->setChecked(true);
+            EXPECT_EQ(window->lbPortStatus->text().contains("takes effect at the next RUN"), tick);
+        });
+        At(pumpCalls + 3, [this] { ClickStop(); });
+        ClickRun();
+        EXPECT_EQ(during, "Single tone: no sweep runs");
+        EXPECT_EQ(sweepLine->text(), "Not running");
+        return TakeTimeline();
+    };
+    singleTone(false);  // the relay box settles on the first RUN
+    const Timeline ticked = singleTone(true);
+    EXPECT_FALSE(window->lbPortStatus->text().contains("takes effect"));  // STOP clears the note
+    window->chkAMP->setChecked(false);
+    EXPECT_EQ(singleTone(false), ticked);
+
+    window->chkSweepMode->setChecked(true);
+    window->cbSweepKind->setCurrentIndex(window->cbSweepKind->findData(uSweep::skLog));
+    window->edSweepPoints->setValue(5);
+    uFnc::GeneratorValues = {1000, 100, 300, 100000, 0, 0};
+    At(pumpCalls + 3, [this] { ClickStop(); });
+    ClickRun();
+    EXPECT_TRUE(sweepLine->text().endsWith("stopped")) << sweepLine->text().toStdString();
+    window->cbSweepKind->setCurrentIndex(window->cbSweepKind->findData(uSweep::skList));
+    EXPECT_EQ(sweepLine->text(), "Not running");
+}
+
+// "Slot 2 recalled" holds only while the values are the slot's.
+TEST_F(RunControlTest, RecalledSlotTextGoesWhenAValueChanges)
+{
+    uFnc::GeneratorValues = {455000, 100, 300, 0, 0, 0};
+    window->StoreSlot(2);
+    window->SetValueAsKeypad(uFnc::vkFreqStart, 10700000);
+    ASSERT_TRUE(window->RecallSlot(2));
+    EXPECT_EQ(window->lbPresetInfo->text(), "Slot 2 recalled");
+    window->HistoryBack();
+    EXPECT_EQ(uFnc::GeneratorValues.FreqStart, 10700000);
+    EXPECT_EQ(window->lbPresetInfo->text(), "");
 }

@@ -197,15 +197,22 @@ INSTANTIATE_TEST_SUITE_P(
                       KindRefusalCase{"EmptyList", uSweep::skList, 1000, 0, "list is empty"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RunControlTest, ListSweepNeedsNoStopFrequency)
+// A list writes its own points: neither a start nor a stop frequency of 0 stops it.
+TEST_F(RunControlTest, ListSweepNeedsNoStartOrStopFrequency)
 {
     window->chkSweepMode->setChecked(true);
-    SelectData(window->cbSweepKind, uSweep::skList);
     window->edSweepList->setPlainText("5000\n");
-    uFnc::GeneratorValues = {1000, 100, 300, 0, 0, 0};
-    EXPECT_TRUE(window->CanRun());
-    SelectData(window->cbSweepKind, uSweep::skLog);
-    EXPECT_FALSE(window->CanRun());
+    const struct {
+        std::int32_t start, stop;
+    } cases[] = {{1000, 0}, {0, 0}, {0, 2000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " ... " << c.stop);
+        uFnc::GeneratorValues = {c.start, 100, 300, c.stop, 0, 0};
+        SelectData(window->cbSweepKind, uSweep::skList);
+        EXPECT_TRUE(window->CanRun());
+        SelectData(window->cbSweepKind, uSweep::skLog);
+        EXPECT_FALSE(window->CanRun());
+    }
 }
 
 // ---- Progress ------------------------------------------------------------------------

@@ -37,6 +37,9 @@ TEST_F(WindowTest, KeySequencesStoreTheirValueAndShowItInTheValuesFrame)
         {"set clamps", {"btn4", "btn2", "btn9", "btn5", "btnMHZ"}, uFnc::vkFreqStart, 99999999},
         {"subtract floors", {"btn3", "btnMHZm"}, uFnc::vkFreqStart, 0},
         {"back", {"btn1", "btn2", "Button17", "Button4"}, uFnc::vkFreqStart, 100},
+        {"a digit after a unit key starts a new number",
+         {"btn4", "btn5", "btn5", "btnKHZ", "btn1", "btn0", "btn7", "btn0", "btn0", "btnKHZ"}, uFnc::vkFreqStart,
+         10700000},
         {"amplitude at maximum", {"chkAMP", "btnAmplitudeI", "btn1", "btnHZp"}, uFnc::vkAmplI, 4095},
         {"amplitude Q", {"chkAMP", "btnAmplitudeQ", "btn9", "btn9", "Button2"}, uFnc::vkAmplQ, 990},
         {"stop 100kn", {"chkSweepMode", "btn1", "Button10"}, uFnc::vkFreqStop, 100000},
@@ -106,15 +109,17 @@ TEST_F(WindowTest, SelectionMarksItsButtonAndMakesOnlyItsEditorAvailable)
     }
 }
 
-TEST_F(WindowTest, DwellButtonsSetOnlyTheShownDwell)
+// The box shows the dwell the sweep uses, so its two buttons set that dwell.
+TEST_F(WindowTest, DwellButtonsSetTheDwellTheSweepUses)
 {
     TfrmAD9854& w = Start();
     uFnc::GeneratorValues.StepSleep = 300;
     Click({"chkSweepMode", "btnSleep", "btnSleepM"});
     EXPECT_EQ(w.edSleep->text(), "10000");
+    EXPECT_EQ(uFnc::GeneratorValues.StepSleep, 10000);
     Click({"btnSleepC"});
     EXPECT_EQ(w.edSleep->text(), "0");
-    EXPECT_EQ(uFnc::GeneratorValues.StepSleep, 300);
+    EXPECT_EQ(uFnc::GeneratorValues.StepSleep, 0);
 }
 
 TEST_F(WindowTest, UnitKeysOffTheGeneratorTabStoreNothing)
@@ -129,5 +134,5 @@ TEST_F(WindowTest, UnitKeysOffTheGeneratorTabStoreNothing)
     EXPECT_EQ(uFnc::GeneratorValues.FreqStart, kStart.FreqStart);
     EXPECT_EQ(w.vgFreqStart->GetValue(), shown);
     EXPECT_EQ(w.lbTempValue->text(), "5");  // the entry changed, but is shown only on the Generator tab
-    EXPECT_EQ(uFnc::EntryText, "51");
+    EXPECT_EQ(uFnc::EntryText, "1");        // the unit key used the entry: the digit starts a new one
 }

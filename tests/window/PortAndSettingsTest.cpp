@@ -1,11 +1,15 @@
 // The COM port set-up from the Config tab, and the settings kept across runs.
+#include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
 
 #include "WindowFixture.h"
 #include "platform/ErrorDisplay.h"
+#include "platform/MessageLoop.h"
 
 namespace {
 
@@ -95,4 +99,52 @@ TEST_F(WindowTest, SettingsFolderThatCannotBeWrittenIsReportedAndTheCloseGoesOnW
                                        config.SettingsFile() +
                                        ": Not a directory\n\nClose anyway and lose the changed values, or stay?"});
     EXPECT_TRUE(CapturedErrors().empty());
+}
+
+// Values written into the file beyond their limits are shown as loaded; the
+// status line says, at start and again at RUN, which of them RUN does not
+// send as shown and what it does instead. The designed defaults (amplitudes
+// of 4096) and values within the limits are not remarked on.
+TEST_F(WindowTest, LoadedValuesOutOfRangeAreNamedAtStartAndAtRun)
+{
+    const struct {
+        const char* file;
+        std::string note;
+    } cases[] = {
+        {"[GENERATOR]\nAMPLITUDEI=5000\n",
+         "AMPLITUDEI=5000 is out of range (0 ... 4095): RUN sends no amplitude frame"},
+        {"[GENERATOR]\nAMPLITUDEQ=65636\n",
+         "AMPLITUDEQ=65636 is out of range (0 ... 4095): RUN sends 100, its low 16 bits"},
+        {"[GENERATOR]\nAMPLITUDEI=-5\nFREKQUENY1=120000000\n[SWEEP]\nSLEEP=-3\n",
+         "FREKQUENY1=120000000 is out of range (0 ... 99999999): RUN uses it as it stands; AMPLITUDEI=-5 is out of "
+         "range (0 ... 4095): RUN sends no amplitude frame; SLEEP=-3 is out of range (0 ... 10000): RUN holds no "
+         "dwell"},
+        {"[GENERATOR]\nAMPLITUDEI=4095\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        window.reset();
+        ResetSharedState();
+        RouteComPortTo(kPort, board.DevicePath());
+        config.WriteSettingsFile(c.file);
+        TfrmAD9854& w = Start();
+        const std::string front = c.note.empty() ? std::string() : c.note + " · ";
+        const auto noteInFront = [&] {
+            const std::string status = w.lbPortStatus->text().toStdString();
+            return c.note.empty() ? status.find("out of range") == std::string::npos : status.rfind(front, 0) == 0;
+        };
+        EXPECT_TRUE(noteInFront()) << w.lbPortStatus->text().toStdString();
+
+        // Told again at RUN; STOP comes as input while the tone runs.
+        bool toldAtRun = false;
+        QTimer::singleShot(200, &w, [&] {
+            toldAtRun = noteInFront();
+            platform::PostAsInput([&] { w.rbStop->setChecked(true); });
+        });
+        w.rbStopClick();  // STOP clears the front of the line
+        EXPECT_EQ(w.lbPortStatus->text().toStdString().find("out of range"), std::string::npos);
+        w.rbRun->setChecked(true);
+        EXPECT_TRUE(toldAtRun);
+        board.ReadAll(100);
+    }
 }

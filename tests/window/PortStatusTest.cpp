@@ -8,12 +8,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
+#include <QRadioButton>
 #include <QSerialPortInfo>
 #include <QTest>
+#include <QTimer>
+#include <chrono>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +25,7 @@
 
 #include "WindowFixture.h"
 #include "platform/ErrorDisplay.h"
+#include "platform/MessageLoop.h"
 #include "platform/ProfileFile.h"
 #include "platform/SerialDevices.h"
 #include "ui/DesignScale.h"
@@ -31,7 +36,7 @@ namespace {
 constexpr int RefreshWaitMs = 3000;
 
 const std::string StallNote = "frames lost in a write stall: the line took no data for 4 s, so the frames after "
-                              "waited for it to go quiet";
+                              "it were dropped until it took data again";
 
 class PortStatusTest : public WindowTest {
 protected:
@@ -178,6 +183,65 @@ TEST_F(PortStatusTest, BoardThatTakesNoDataIsShownUntilFramesGoThroughAgain)
         BoardLine("1 frame sent, 1 dropped · " + StallNote + " · last frame dropped: write timed out — the device "
                   "took no data for 4 s; check the adapter and its flow control"),
         [] {}, "2 frames sent, 1 dropped · " + StallNote);
+}
+
+// A sweep runs into a board that takes no data (a pseudo-terminal nobody
+// reads). The write that finds no room waits the whole output timeout; the
+// frames after it are dropped at once, so the sweep's own waits keep the
+// window answering: input posted during the stall (as a remote command is)
+// runs at the next step, and STOP or a close ends the run without another
+// timeout per frame. The bounds detect a frame waiting a timeout again; they
+// lie far above what the steps themselves take.
+TEST_F(PortStatusTest, AStalledLineCostsOneTimeoutAndTheWindowGoesOnAnswering)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto OneTimeout = std::chrono::milliseconds(4000);
+    for (const bool closeWindow : {false, true}) {
+        SCOPED_TRACE(closeWindow ? "close" : "STOP");
+        window.reset();
+        ResetSharedState();
+        uFnc::TransportStatus = {};
+        RouteComPortTo(kPort, board.DevicePath());
+        board.ReadAll(50);
+        TfrmAD9854& w = Start();
+        uFnc::GeneratorValues.FreqStart = 1000;
+        uFnc::GeneratorValues.FreqStop = 99000000;
+        uFnc::GeneratorValues.FreqStep = 1000;
+        uFnc::GeneratorValues.StepSleep = 20;
+        w.chkSweepMode->setChecked(true);
+        lineFilled_ = board.FillOutputBuffer();
+
+        // Once the first stall is over, a command comes in as input; when it
+        // has run, STOP or a close does.
+        Clock::time_point posted{}, handled{}, ended{};
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (uFnc::TransportStatus.WriteStalls == 0 || posted != Clock::time_point{})
+                return;
+            posted = Clock::now();
+            platform::PostAsInput([&] {
+                handled = Clock::now();
+                platform::PostAsInput([&] {
+                    if (closeWindow)
+                        w.close();
+                    else
+                        w.rbStop->setChecked(true);
+                });
+            });
+        });
+        probe.start(50);
+        w.rbRun->setChecked(true);  // returns when the run has ended
+        ended = Clock::now();
+        probe.stop();
+        EXPECT_EQ(uFnc::TransportStatus.WriteStalls, 1u);
+        ASSERT_NE(posted, Clock::time_point{});
+        ASSERT_NE(handled, Clock::time_point{});
+        EXPECT_LT(handled - posted, OneTimeout);
+        EXPECT_LT(ended - handled, OneTimeout);
+        EXPECT_GT(uFnc::TransportStatus.FramesDropped, 3u);
+        EXPECT_EQ(w.isVisible(), !closeWindow);
+        board.ReadAll(100);
+    }
 }
 
 // A path that opens but is no terminal: said in plain words, with the path.

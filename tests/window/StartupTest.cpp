@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "WindowFixture.h"
+#include "logic/uInstance.h"
 #include "ui/Shape.h"
 
 namespace {
@@ -156,7 +157,7 @@ TEST_F(WindowTest, StartUpLoadsValuesShowsThemSelectsStartFrequencyAndSendsNothi
     }
     EXPECT_TRUE(w.vgFreqStart->OnStartChange);
     EXPECT_FALSE(w.vgFreqStop->OnStopChange);
-    EXPECT_EQ(w.edSleep->text(), "0");
+    EXPECT_EQ(w.edSleep->text(), "20");  // the dwell the sweep uses
 
     EXPECT_EQ(uFnc::PageMode, uFnc::pmGenerator);
     EXPECT_EQ(uFnc::SelectedKind, uFnc::vkFreqStart);
@@ -180,6 +181,18 @@ TEST_F(WindowTest, StartUpLoadsValuesShowsThemSelectsStartFrequencyAndSendsNothi
 
 // What the user sees is what RUN sends: the frames show the loaded values,
 // out-of-range ones as loaded, and a digit step starts from them.
+TEST_F(WindowTest, NamedInstanceLoadsItsOwnSettingsAndShowsItsNameInTheTitle)
+{
+    config.WriteSettingsFile("[GENERATOR]\nFREKQUENY1=1000000\n");
+    uInstance::Select("lo");
+    config.WriteSettingsFile("[GENERATOR]\nFREKQUENY1=777\n");
+    TfrmAD9854& w = Start();
+
+    EXPECT_EQ(w.windowTitle(), "DDS AD9854 generator - lo");
+    EXPECT_EQ(uFnc::GeneratorValues.FreqStart, 777);
+    EXPECT_EQ(config.SettingsFile(), config.Path() + "/ad9854/lo/AD9854.INI");
+}
+
 TEST_F(WindowTest, FramesShowTheLoadedValuesAndStepFromThem)
 {
     config.WriteSettingsFile(

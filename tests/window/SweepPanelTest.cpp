@@ -9,7 +9,9 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "WindowFixture.h"
@@ -105,6 +107,43 @@ TEST_F(WindowTest, ListWithBadLinesIsNotTakenAndTheLineIsNamed)
     w.edSweepList->setPlainText("5000\n6 kHz\n7000\n");
     EXPECT_EQ(w.lbSweepList->text().toStdString(), "3 points");
     EXPECT_EQ(uSweep::SweepSettings.List.size(), 3u);
+}
+
+// A list typed by hand is taken when the editor is left with every line
+// good: neither the "12" on the way to a bad "12 parsecs" nor the bad line
+// reaches the list in use (what a sweep, the plot and LIST:FREQ? read).
+TEST_F(WindowTest, ATypedListIsTakenWhenTheEditorIsLeftWithEveryLineGood)
+{
+    TfrmAD9854& w = Start();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.chkSweepMode->setChecked(true);
+    SelectData(w.cbSweepKind, uSweep::skList);
+    w.edSweepList->setPlainText("1000\n2000\n");  // as Load or a client sets it: taken at once
+    const std::vector<uSweep::TSweepPoint> before{{1000, -1}, {2000, -1}};
+    ASSERT_EQ(uSweep::SweepSettings.List, before);
+
+    const auto typeAtTheEnd = [&w](const std::function<void()>& keys) {
+        w.edSweepList->setFocus();
+        w.edSweepList->moveCursor(QTextCursor::End);
+        keys();
+    };
+    typeAtTheEnd([&w] { QTest::keyClicks(w.edSweepList, "12 parsecs"); });
+    EXPECT_EQ(uSweep::SweepSettings.List, before);
+    EXPECT_TRUE(w.lbSweepList->text().startsWith("Not taken: line 3")) << w.lbSweepList->text().toStdString();
+    w.btnGFreq->setFocus();  // left with a bad line: nothing changes
+    EXPECT_EQ(uSweep::SweepSettings.List, before);
+
+    typeAtTheEnd([&w] {
+        for (int key = 0; key < 8; ++key)
+            QTest::keyClick(w.edSweepList, Qt::Key_Backspace);
+    });
+    EXPECT_EQ(w.edSweepList->toPlainText().toStdString(), "1000\n2000\n12");
+    EXPECT_EQ(uSweep::SweepSettings.List, before);
+    EXPECT_EQ(w.lbSweepList->text().toStdString(), "3 points, taken when you leave the list");
+    w.btnGFreq->setFocus();
+    EXPECT_EQ(uSweep::SweepSettings.List, (std::vector<uSweep::TSweepPoint>{{1000, -1}, {2000, -1}, {12, -1}}));
+    EXPECT_EQ(w.lbSweepList->text().toStdString(), "3 points");
 }
 
 TEST_F(WindowTest, OnlyARegularFileOfAtMostOneMebibyteIsReadAsAList)

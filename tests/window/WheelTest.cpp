@@ -1,10 +1,14 @@
 // The mouse wheel steps the selected value by the last unit key's unit.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 
 #include "WindowFixture.h"
+#include "logic/uSweep.h"
 
 namespace {
 
@@ -61,6 +65,11 @@ TEST_F(WindowTest, WheelDoesNothingBeforeAUnitKeyOrWithoutAnEntry)
 TEST_F(WindowTest, WheelStepsOncePerNotchWhereverThePointerIsOverTheWindow)
 {
     TfrmAD9854& w = Start();
+    // On a screen that holds the whole page nothing scrolls: the wheel steps
+    // wherever the pointer is.
+    w.resize(2000, 1500);
+    QApplication::processEvents();
+    ASSERT_EQ(w.sbBody->verticalScrollBar()->maximum(), 0);
     Click({"btn5", "btnKHZ"});  // 5000, steps of 5000
     QTabBar* tabs = w.pgMain->findChild<QTabBar*>();
     ASSERT_NE(tabs, nullptr);
@@ -105,8 +114,59 @@ TEST_F(WindowTest, WheelOnOtherTabsStoresNothingAndLeavesTheLogScrolling)
     for (int line = 0; line < 200; ++line)
         w.Memo1->appendPlainText(QString("line %1").arg(line));
     w.Memo1->verticalScrollBar()->setValue(0);
+    // The pointer over the log, near its corner: on the 800 x 600 offscreen
+    // screen the page shows only the log's left part.
+    w.sbBody->ensureWidgetVisible(w.Memo1);
     const std::int64_t work = uFnc::WorkValue;
-    Wheel(w.Memo1->viewport(), -120);
+    const QPointF corner(10, 10);
+    QWheelEvent overLog(corner, w.Memo1->viewport()->mapToGlobal(corner), QPoint(), QPoint(0, -120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.Memo1->viewport(), &overLog);
     EXPECT_GT(w.Memo1->verticalScrollBar()->value(), 0);
     EXPECT_EQ(uFnc::WorkValue, work);  // no unit key ran
+}
+
+// Over what has something to scroll the wheel scrolls it, as everywhere on a
+// desktop: the sweep list, and the page on a screen lower than the window
+// (the offscreen screen is 800 x 600). The keypad column still steps.
+TEST_F(WindowTest, WheelScrollsWhatScrollsUnderThePointerAndStepsOverTheKeypad)
+{
+    TfrmAD9854& w = Start();
+    w.chkSweepMode->setChecked(true);
+    w.cbSweepKind->setCurrentIndex(w.cbSweepKind->findData(uSweep::skList));
+    QStringList lines;
+    for (int point = 1; point <= 100; ++point)
+        lines << QString("%1 kHz").arg(point);
+    w.edSweepList->setPlainText(lines.join('\n'));
+    Click({"btnGFreq", "btn5", "btnKHZ"});  // 5000, steps of 5000
+    QScrollBar* page = w.sbBody->verticalScrollBar();
+    QScrollBar* list = w.edSweepList->verticalScrollBar();
+    ASSERT_GT(page->maximum(), 0) << "the page fits the screen: nothing to scroll";
+    const struct {
+        const char* name;
+        QWidget* target;
+        QScrollBar* scrolled;  // null: nothing scrolls
+        std::int32_t value;
+    } turns[] = {
+        {"sweep list", w.edSweepList->viewport(), list, 5000},
+        {"page", w.btnGFreq, page, 5000},
+        {"keypad", w.pnKeyboard, nullptr, 0},
+    };
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(turn.name);
+        page->setValue(0);
+        w.sbBody->ensureWidgetVisible(turn.target);
+        list->setValue(0);
+        const int pageAt = page->value();
+        // Qt hands a wheel event up from the control under the pointer until
+        // one takes it; here it goes straight to the one that would.
+        QWidget* taker = turn.scrolled == page ? w.sbBody->viewport() : turn.target;
+        const QPointF at = turn.target->mapToGlobal(QRectF(turn.target->rect()).center());
+        QWheelEvent wheel(taker->mapFromGlobal(at), at, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(taker, &wheel);
+        EXPECT_EQ(page->value() != pageAt, turn.scrolled == page);
+        EXPECT_EQ(list->value() != 0, turn.scrolled == list);
+        EXPECT_EQ(uFnc::GeneratorValues.FreqStart, turn.value);
+    }
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPoint>
 #include <QPushButton>
 #include <QRadioButton>
@@ -292,4 +293,83 @@ TEST(HeldInputUnderX, SignalDuringRunActsAsStopAndEndsTheProgram)
                   (std::vector<std::string>{"7", "2:" + tone, "2:0", "7", "2:0", "7"}));
         EXPECT_EQ(platform::ReadProfileString(config.SettingsFile(), "GENERATOR", "FREKQUENY1", ""), "500000");
     }
+}
+
+// A sweep with a long dwell; STOP clicked in the middle of a dwell, then the
+// pointer moves away (elsewhere in the window or off it) a little later. The
+// click is handled as it would be without the wait: the sweep stops, and a
+// digit clicked after STOP is not lost either.
+TEST(HeldInputUnderX, StopClickedDuringADwellStopsWhateverThePointerDoesNext)
+{
+    if (!InChild())
+        GTEST_SKIP() << "runs in a child under Xvfb";
+    TempConfigHome config;
+    PseudoTerminal board;
+    ResetSharedState();
+    RouteComPortTo(5, board.DevicePath());
+    auto window = std::make_unique<TfrmAD9854>();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTest::qWait(200);
+    struct Case {
+        int dwellMs;
+        const char* gap;      // seconds between the STOP click and the motion
+        bool leaveWindow;     // the motion goes off the window, else to another control
+    };
+    for (const Case& c : {Case{1000, "0.2", true}, Case{1000, "0.2", false}, Case{400, "0.05", true},
+                          Case{400, "0.05", false}, Case{300, "0", true}, Case{700, "0.1", false}}) {
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(testing::Message() << "dwell " << c.dwellMs << " gap " << c.gap << " leave " << c.leaveWindow
+                                            << " round " << round);
+            uFnc::GeneratorValues.FreqStart = 1000;
+            uFnc::GeneratorValues.FreqStop = 100000;
+            uFnc::GeneratorValues.FreqStep = 1000;
+            uFnc::GeneratorValues.StepSleep = c.dwellMs;
+            uFnc::EntryText.clear();
+            window->chkSweepMode->setChecked(true);
+            const QPoint away = c.leaveWindow ? window->mapToGlobal(QPoint(window->width() + 40, 10))
+                                              : ScreenCentre(window->btnKHZ);
+            std::vector<std::string> clicks{FindProgram("xdotool")};
+            const auto add = [&clicks](std::vector<std::string> part) { clicks.insert(clicks.end(), part.begin(), part.end()); };
+            add(ClickAt(window->rbRun));
+            add({"sleep", std::to_string(c.dwellMs * 2.5 / 1000.0)});
+            add(ClickAt(window->rbStop));
+            add({"sleep", c.gap, "mousemove", std::to_string(away.x()), std::to_string(away.y())});
+            add({"sleep", "0.3"});
+            add(ClickAt(window->btn7));
+            add({"mousemove", std::to_string(away.x()), std::to_string(away.y())});
+            // A lost STOP leaves the sweep running inside the wait below: a
+            // timer, which the sweep's waits still serve, ends it as input.
+            bool forced = false;
+            QTimer rescue;
+            rescue.setSingleShot(true);
+            QObject::connect(&rescue, &QTimer::timeout, [&] {
+                forced = !window->rbStop->isChecked();
+                platform::PostAsInput([&] { window->rbStop->setChecked(true); });
+            });
+            rescue.start(c.dwellMs * 3 + 4000);
+            const pid_t clicker = Spawn(clicks);
+            ASSERT_GT(clicker, 0);
+            bool clickerDone = false;
+            const bool settled = QTest::qWaitFor(
+                [&] {
+                    if (!clickerDone) {
+                        int status = 0;
+                        clickerDone = waitpid(clicker, &status, WNOHANG) == clicker;
+                    }
+                    return clickerDone && window->rbStop->isChecked() && uFnc::EntryText == "7";
+                },
+                30000);
+            if (!clickerDone) {
+                kill(clicker, SIGKILL);
+                waitpid(clicker, nullptr, 0);
+            }
+            EXPECT_FALSE(forced) << "the STOP click was lost";
+            EXPECT_TRUE(settled) << "stop " << window->rbStop->isChecked() << " entry '" << uFnc::EntryText << "'";
+            rescue.stop();
+            QTest::qWait(c.dwellMs + 200);
+        }
+    }
+    window.reset();
+    ResetSharedState();
 }

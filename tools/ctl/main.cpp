@@ -2,14 +2,16 @@
 // replies of its queries. After each command it reads the panel's error queue;
 // errors go to standard error. Exit code 0: all went well; 1: an error (a
 // refused command, a timeout, a lost connection, a bad option); 2: no panel
-// listens at the address.
+// listens at the address. --instance finds a named instance's port in its
+// settings, --list shows the instances of this user.
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "logic/uCfg.h"
+#include "logic/uInstance.h"
+#include "logic/uRemoteCfg.h"
+#include "platform/FolderLock.h"
+#include "platform/ProfileFile.h"
+
 namespace {
 
 constexpr int ExitError = 1;
@@ -27,18 +35,24 @@ constexpr int ExitNoPanel = 2;
 struct TOptions {
     std::string Host = "127.0.0.1";
     std::string Port = "5025";
+    bool PortGiven = false;
+    std::optional<std::string> Instance;
+    bool List = false;
     double TimeoutSeconds = 5;
     std::vector<std::string> Commands;
 };
 
-const char* const Usage =
-    "Usage: ad9854-ctl [--host H] [--port P] [--timeout S] COMMAND...\n"
-    "Sends each COMMAND as one SCPI line to the AD9854 panel and prints the replies\n"
-    "of queries. A COMMAND of - reads the commands from standard input, one a line.\n"
-    "  --host H     address of the panel (default 127.0.0.1)\n"
-    "  --port P     its SCPI port (default 5025)\n"
-    "  --timeout S  seconds to wait for a reply (default 5)\n"
-    "Example: ad9854-ctl 'FREQ 125 kHz' 'OUTP ON' 'FREQ?'\n";
+const char* const Usage = "Usage: ad9854-ctl [--host H] [--port P | --instance NAME] [--timeout S] COMMAND...\n"
+                          "       ad9854-ctl --list\n"
+                          "Sends each COMMAND as one SCPI line to the AD9854 panel and prints the replies\n"
+                          "of queries. A COMMAND of - reads the commands from standard input, one a line.\n"
+                          "  --host H         address of the panel (default 127.0.0.1)\n"
+                          "  --port P         its SCPI port (default 5025)\n"
+                          "  --instance NAME  the panel started with --instance NAME: its port is read\n"
+                          "                   from that instance's settings\n"
+                          "  --timeout S      seconds to wait for a reply (default 5)\n"
+                          "  --list           show the instances of this user: port, device, panel\n"
+                          "Example: ad9854-ctl 'FREQ 125 kHz' 'OUTP ON' 'FREQ?'\n";
 
 class EFailure : public std::runtime_error {
 public:
@@ -69,6 +83,13 @@ std::optional<TOptions> ParseOptions(int argc, char** argv)
             options.Host = value("--host");
         } else if (argument == "--port" || argument.rfind("--port=", 0) == 0) {
             options.Port = value("--port");
+            options.PortGiven = true;
+        } else if (argument == "--instance" || argument.rfind("--instance=", 0) == 0) {
+            options.Instance = value("--instance");
+            if (const std::string problem = uInstance::NameProblem(*options.Instance); !problem.empty())
+                throw EFailure(ExitError, "invalid instance name '" + *options.Instance + "': " + problem);
+        } else if (argument == "--list") {
+            options.List = true;
         } else if (argument == "--timeout" || argument.rfind("--timeout=", 0) == 0) {
             const std::string text = value("--timeout");
             char* end = nullptr;
@@ -88,9 +109,63 @@ std::optional<TOptions> ParseOptions(int argc, char** argv)
             options.Commands.push_back(argument);
         }
     }
-    if (options.Commands.empty())
+    if (options.Instance && options.PortGiven)
+        throw EFailure(ExitError, "--instance and --port name the panel twice: give one of them");
+    if (options.Commands.empty() && !options.List)
         throw EFailure(ExitError, std::string("no command given\n") + Usage);
     return options;
+}
+
+// How to start the panel the options name.
+std::string StartHint(const TOptions& options)
+{
+    const std::string instance = options.Instance ? " --instance " + *options.Instance : "";
+    return "Start one with 'ad9854" + instance + "' or, without a display, 'ad9854 --headless" + instance + "'";
+}
+
+// The remote port a named instance stored when it first started.
+std::string InstancePort(const TOptions& options)
+{
+    const std::string& name = *options.Instance;
+    const std::string file = uInstance::SettingsFileOf(name);
+    if (platform::ReadProfileString(file, "REMOTE", "PORT", "").empty())
+        throw EFailure(ExitNoPanel,
+                       "the instance " + name + " has no remote port in " + file
+                           + " yet: it gets one when it first starts. " + StartHint(options) + ".");
+    const uRemoteCfg::TRemoteSettings remote = uRemoteCfg::ReadRemoteSettingsFrom(file);
+    if (!remote.Enabled)
+        throw EFailure(ExitNoPanel,
+                       "remote control of the instance " + name + " is switched off ([REMOTE] ENABLED=0 in " + file
+                           + ")");
+    return std::to_string(remote.Port);
+}
+
+// One line per instance: name, remote port, the device of its COM port and
+// whether a panel holds it.
+void ListInstances()
+{
+    const std::vector<std::string> names = uInstance::Names();
+    if (names.empty()) {
+        std::cout << "no instances in " << uInstance::BaseFolder() << '\n';
+        return;
+    }
+    int width = 9;
+    for (const std::string& name : names)
+        width = std::max(width, static_cast<int>(name.size()));
+    std::printf("%-*s  %-5s  %-7s  %s\n", width, "INSTANCE", "PORT", "PANEL", "DEVICE");
+    for (const std::string& name : names) {
+        const std::string file = uInstance::SettingsFileOf(name);
+        const uRemoteCfg::TRemoteSettings remote = uRemoteCfg::ReadRemoteSettingsFrom(file);
+        const bool hasPort = name.empty() || !platform::ReadProfileString(file, "REMOTE", "PORT", "").empty();
+        const std::string port = !remote.Enabled ? "off" : hasPort ? std::to_string(remote.Port) : "-";
+        const pid_t holder = platform::FolderHolder(uInstance::SettingsFolderOf(name));
+        const std::string panel = holder > 0 ? std::to_string(holder) : holder < 0 ? "running" : "-";
+        const unsigned com = uCfg::ConfiguredComNumber(file);
+        const std::string device = "COM" + std::to_string(com) + " = " + uCfg::ComDevice(com, file);
+        std::printf("%-*s  %-5s  %-7s  %s\n", width, name.empty() ? "(unnamed)" : name.c_str(), port.c_str(),
+                    panel.c_str(), device.c_str());
+    }
+    std::fflush(stdout);
 }
 
 class TConnection {
@@ -115,10 +190,10 @@ public:
         }
         freeaddrinfo(found);
         if (fd_ < 0)
-            throw EFailure(ExitNoPanel, "no AD9854 panel listens on " + options.Host + " port " + options.Port +
-                                            " (" + std::strerror(lastErrno) +
-                                            "). Start one with 'ad9854' or, without a display, "
-                                            "'ad9854 --headless'; remote control must be on in its Config tab.");
+            throw EFailure(ExitNoPanel,
+                           "no AD9854 panel listens on " + options.Host + " port " + options.Port + " ("
+                               + std::strerror(lastErrno) + "). " + StartHint(options)
+                               + "; remote control must be on in its Config tab.");
     }
     ~TConnection()
     {
@@ -223,9 +298,16 @@ bool RunCommand(TConnection& connection, const std::string& command)
 int main(int argc, char** argv)
 {
     try {
-        const std::optional<TOptions> options = ParseOptions(argc, argv);
+        std::optional<TOptions> options = ParseOptions(argc, argv);
         if (!options)
             return 0;
+        if (options->List) {
+            ListInstances();
+            if (options->Commands.empty())
+                return 0;
+        }
+        if (options->Instance)
+            options->Port = InstancePort(*options);
         TConnection connection(*options);
         bool ok = true;
         for (const std::string& command : options->Commands)
