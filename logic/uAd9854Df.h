@@ -127,6 +127,41 @@ enum TControlBit : std::uint8_t {
     crQDacPowerDown = 26,
     crComparatorPowerDown = 28,
 };
+// The datasheet names of the 32 bits, by bit number ("-" for a bit not used).
+constexpr std::array<const char*, 32> ControlBitNames{{
+    "SDO ACTIVE",            // 0
+    "LSB FIRST",             // 1
+    "-",                     // 2
+    "-",                     // 3
+    "OSK INT",               // 4
+    "OSK EN",                // 5
+    "BYPASS INV SINC",       // 6
+    "-",                     // 7
+    "INT/EXT UPDATE CLK",    // 8
+    "MODE0",                 // 9
+    "MODE1",                 // 10
+    "MODE2",                 // 11
+    "SRC QDAC",              // 12
+    "TRIANGLE",              // 13
+    "CLR ACC2",              // 14
+    "CLR ACC1",              // 15
+    "REF MULT 0",            // 16
+    "REF MULT 1",            // 17
+    "REF MULT 2",            // 18
+    "REF MULT 3",            // 19
+    "REF MULT 4",            // 20
+    "BYPASS PLL",            // 21
+    "PLL RANGE",             // 22
+    "-",                     // 23
+    "DIG PD",                // 24
+    "DAC PD",                // 25
+    "Q DAC PD",              // 26
+    "RESERVED",              // 27
+    "COMP PD",               // 28
+    "-",                     // 29
+    "-",                     // 30
+    "-",                     // 31
+}};
 constexpr int ControlModeBits = 3;
 constexpr int ControlMultiplierBits = 5;
 

@@ -17,31 +17,30 @@ struct TSettingEntry {
     std::string_view Default;
 };
 
-// Numbers 5-9 and above 23 have no entry. Entries 2 and 10 are never
-// loaded or stored by the window but stay readable and writable here. Entries
-// 14-19 keep the sweep kinds and 20-23 the Generator tab's boxes; their
-// defaults are the designed states, so a file without them loads as before.
+// Entries 2 and 10 are never loaded or stored by the window but stay readable
+// and writable here. The sweep kinds' entries and the Generator tab's boxes
+// default to the designed states, so a file without them loads as before.
 constexpr std::array<TSettingEntry, 19> SettingEntries{{
-    {0, "GENERATOR", "FREKQUENY1", "500000"},
-    {1, "COMPORT", "COM", "5"},
-    {2, "GENERATOR", "FREKQUENY2", "500000"},
-    {3, "GENERATOR", "AMPLITUDEI", "4096"},
-    {4, "GENERATOR", "AMPLITUDEQ", "4096"},
-    {10, "SWEEP", "START_FEQ", "500000"},
-    {11, "SWEEP", "STOP_FEQ", "1000000"},
-    {12, "SWEEP", "STEP", "1000"},
-    {13, "SWEEP", "SLEEP", "0"},
+    {FreqStartEntry, "GENERATOR", "FREKQUENY1", "500000"},
+    {ComPortEntry, "COMPORT", "COM", "5"},
+    {Freq2Entry, "GENERATOR", "FREKQUENY2", "500000"},
+    {AmplIEntry, "GENERATOR", "AMPLITUDEI", "4096"},
+    {AmplQEntry, "GENERATOR", "AMPLITUDEQ", "4096"},
+    {SweepStartEntry, "SWEEP", "START_FEQ", "500000"},
+    {FreqStopEntry, "SWEEP", "STOP_FEQ", "1000000"},
+    {FreqStepEntry, "SWEEP", "STEP", "1000"},
+    {StepSleepEntry, "SWEEP", "SLEEP", "0"},
     // Sweep kinds and the relay option; the defaults are the linear sweep upwards.
-    {14, "SWEEP", "KIND", "LINEAR"},
-    {15, "SWEEP", "POINTS", "101"},
-    {16, "SWEEP", "DIRECTION", "UP"},
-    {17, "SWEEP", "LIST_FILE", ""},
-    {18, "SWEEP", "RELAY_ON_CHANGE", "0"},
-    {19, "SWEEP", "RAMP_TIME_US", "1000"},
-    {20, "GENERATOR", "SWEEPMODE", "0"},
-    {21, "GENERATOR", "AMPLITUDECONTROL", "0"},
-    {22, "GENERATOR", "OUTPUT", "QUADRATURE"},
-    {23, "GENERATOR", "RELAY", "0"},
+    {SweepKindEntry, "SWEEP", "KIND", "LINEAR"},
+    {SweepPointsEntry, "SWEEP", "POINTS", "101"},
+    {SweepDirectionEntry, "SWEEP", "DIRECTION", "UP"},
+    {SweepListFileEntry, "SWEEP", "LIST_FILE", ""},
+    {RelayOnChangeEntry, "SWEEP", "RELAY_ON_CHANGE", "0"},
+    {RampTimeEntry, "SWEEP", "RAMP_TIME_US", "1000"},
+    {SweepModeEntry, "GENERATOR", "SWEEPMODE", "0"},
+    {AmplitudeControlEntry, "GENERATOR", "AMPLITUDECONTROL", "0"},
+    {OutputEntry, "GENERATOR", "OUTPUT", "QUADRATURE"},
+    {RelayEntry, "GENERATOR", "RELAY", "0"},
 }};
 
 const TSettingEntry* FindEntry(std::uint32_t number)

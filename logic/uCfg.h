@@ -12,6 +12,27 @@ namespace uCfg {
 // is in the folder of its name below (uInstance).
 std::string SettingsFilePath();
 
+// The entries by number; a number without a name has no entry.
+constexpr std::uint32_t FreqStartEntry = 0;    // [GENERATOR] FREKQUENY1
+constexpr std::uint32_t ComPortEntry = 1;      // [COMPORT] COM, the port number text
+constexpr std::uint32_t Freq2Entry = 2;        // [GENERATOR] FREKQUENY2, kept but not used by the window
+constexpr std::uint32_t AmplIEntry = 3;        // [GENERATOR] AMPLITUDEI
+constexpr std::uint32_t AmplQEntry = 4;        // [GENERATOR] AMPLITUDEQ
+constexpr std::uint32_t SweepStartEntry = 10;  // [SWEEP] START_FEQ, kept but not used by the window
+constexpr std::uint32_t FreqStopEntry = 11;    // [SWEEP] STOP_FEQ
+constexpr std::uint32_t FreqStepEntry = 12;    // [SWEEP] STEP
+constexpr std::uint32_t StepSleepEntry = 13;   // [SWEEP] SLEEP
+constexpr std::uint32_t SweepKindEntry = 14;   // [SWEEP] KIND
+constexpr std::uint32_t SweepPointsEntry = 15;  // [SWEEP] POINTS
+constexpr std::uint32_t SweepDirectionEntry = 16;  // [SWEEP] DIRECTION
+constexpr std::uint32_t SweepListFileEntry = 17;   // [SWEEP] LIST_FILE
+constexpr std::uint32_t RelayOnChangeEntry = 18;   // [SWEEP] RELAY_ON_CHANGE
+constexpr std::uint32_t RampTimeEntry = 19;        // [SWEEP] RAMP_TIME_US
+constexpr std::uint32_t SweepModeEntry = 20;       // [GENERATOR] SWEEPMODE
+constexpr std::uint32_t AmplitudeControlEntry = 21;  // [GENERATOR] AMPLITUDECONTROL
+constexpr std::uint32_t OutputEntry = 22;            // [GENERATOR] OUTPUT
+constexpr std::uint32_t RelayEntry = 23;             // [GENERATOR] RELAY
+
 // Entry numbers with no entry leave text unchanged.
 void ReadSetting(std::uint32_t number, std::string& text);
 // The text an entry reads as when the file does not hold it; empty for a number without entry.
@@ -25,8 +46,6 @@ std::string SettingKey(std::uint32_t number);
 
 // ---- The COM port and the device behind it -------------------------------
 
-// Entry number of the port number text, [COMPORT] COM.
-constexpr std::uint32_t ComPortEntry = 1;
 constexpr unsigned ComPortCount = 256;
 
 // The port a number selects: its low byte, where 0 selects port 256.

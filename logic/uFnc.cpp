@@ -129,12 +129,12 @@ void OpenPort(std::uint8_t number)
 // ---- Shared generator state ----------------------------------------------
 
 const std::array<TValueKindInfo, ValueKindCount> ValueKinds{{
-    {vkFreqStart, &TGeneratorValues::FreqStart, uAd9854Df::MaxFrequencyHz},
-    {vkAmplI, &TGeneratorValues::AmplI, uAd9854Df::MaxAmplitude},
-    {vkAmplQ, &TGeneratorValues::AmplQ, uAd9854Df::MaxAmplitude},
-    {vkFreqStop, &TGeneratorValues::FreqStop, uAd9854Df::MaxFrequencyHz},
-    {vkFreqStep, &TGeneratorValues::FreqStep, uAd9854Df::MaxFrequencyStepHz},
-    {vkStepSleep, &TGeneratorValues::StepSleep, uAd9854Df::MaxStepSleepMs},
+    {vkFreqStart, &TGeneratorValues::FreqStart, uAd9854Df::MaxFrequencyHz, vuHz},
+    {vkAmplI, &TGeneratorValues::AmplI, uAd9854Df::MaxAmplitude, vuSteps},
+    {vkAmplQ, &TGeneratorValues::AmplQ, uAd9854Df::MaxAmplitude, vuSteps},
+    {vkFreqStop, &TGeneratorValues::FreqStop, uAd9854Df::MaxFrequencyHz, vuHz},
+    {vkFreqStep, &TGeneratorValues::FreqStep, uAd9854Df::MaxFrequencyStepHz, vuHz},
+    {vkStepSleep, &TGeneratorValues::StepSleep, uAd9854Df::MaxStepSleepMs, vuMs},
 }};
 
 TGeneratorValues GeneratorValues;
@@ -192,6 +192,16 @@ std::int32_t MaxValueOf(std::int32_t kind)
     return KindInfo(kind).MaxValue;
 }
 
+TValueUnit UnitOf(std::int32_t kind)
+{
+    return KindInfo(kind).Unit;
+}
+
+bool IsFrequencyKind(std::int32_t kind)
+{
+    return IsValueKind(kind) && UnitOf(kind) == vuHz;
+}
+
 std::int32_t& TGeneratorValues::operator[](std::int32_t kind)
 {
     return this->*KindInfo(kind).Field;
@@ -200,6 +210,18 @@ std::int32_t& TGeneratorValues::operator[](std::int32_t kind)
 std::int32_t TGeneratorValues::operator[](std::int32_t kind) const
 {
     return this->*KindInfo(kind).Field;
+}
+
+void StoreValue(std::int32_t kind, std::int32_t value)
+{
+    GeneratorValues[kind] = value;
+    CallHook(OnShowValue, kind, value);
+}
+
+void SetValueAsKeypad(std::int32_t kind, std::int64_t value)
+{
+    if (IsValueKind(kind))
+        StoreValue(kind, static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, MaxValueOf(kind))));
 }
 
 // ---- Output loops ---------------------------------------------------------
@@ -460,9 +482,7 @@ bool ApplyEntryKey(std::int32_t code)
 void StoreWorkValue()
 {
     WorkValue = std::clamp<std::int64_t>(WorkValue, 0, MaxValueOf(SelectedKind));
-    const auto stored = static_cast<std::int32_t>(WorkValue);
-    GeneratorValues[SelectedKind] = stored;
-    CallHook(OnShowValue, SelectedKind, stored);
+    StoreValue(SelectedKind, static_cast<std::int32_t>(WorkValue));
 }
 
 void ApplyUnitKey(const TUnitKey& key)
@@ -486,27 +506,27 @@ void ApplyUnitKey(const TUnitKey& key)
 } // namespace
 
 const std::array<TUnitKey, 21> UnitKeys{{
-    {kcSet1, TUnitOperation::Set, 1},
-    {kcSet10, TUnitOperation::Set, 10},
-    {kcSet100, TUnitOperation::Set, 100},
-    {kcSet1k, TUnitOperation::Set, 1000},
-    {kcSet10k, TUnitOperation::Set, 10000},
-    {kcSet100k, TUnitOperation::Set, 100000},
-    {kcSet1M, TUnitOperation::Set, 1000000},
-    {kcAdd1, TUnitOperation::Add, 1},
-    {kcAdd10, TUnitOperation::Add, 10},
-    {kcAdd100, TUnitOperation::Add, 100},
-    {kcAdd1k, TUnitOperation::Add, 1000},
-    {kcAdd10k, TUnitOperation::Add, 10000},
-    {kcAdd100k, TUnitOperation::Add, 100000},
-    {kcAdd1M, TUnitOperation::Add, 1000000},
-    {kcSubtract1, TUnitOperation::Subtract, 1},
-    {kcSubtract10, TUnitOperation::Subtract, 10},
-    {kcSubtract100, TUnitOperation::Subtract, 100},
-    {kcSubtract1k, TUnitOperation::Subtract, 1000},
-    {kcSubtract10k, TUnitOperation::Subtract, 10000},
-    {kcSubtract100k, TUnitOperation::Subtract, 100000},
-    {kcSubtract1M, TUnitOperation::Subtract, 1000000},
+    {kcSet1, TUnitOperation::Set, 1, "n", "", "Enter"},
+    {kcSet10, TUnitOperation::Set, 10, "10n", "", nullptr},
+    {kcSet100, TUnitOperation::Set, 100, "100n", "", nullptr},
+    {kcSet1k, TUnitOperation::Set, 1000, "kn", "kHz", "k"},
+    {kcSet10k, TUnitOperation::Set, 10000, "10kn", "10 kHz", nullptr},
+    {kcSet100k, TUnitOperation::Set, 100000, "100kn", "100 kHz", nullptr},
+    {kcSet1M, TUnitOperation::Set, 1000000, "Mn", "MHz", "M"},
+    {kcAdd1, TUnitOperation::Add, 1, "+n", "", "Enter"},
+    {kcAdd10, TUnitOperation::Add, 10, "+10n", "", nullptr},
+    {kcAdd100, TUnitOperation::Add, 100, "+100n", "", nullptr},
+    {kcAdd1k, TUnitOperation::Add, 1000, "+kn", "kHz", "k"},
+    {kcAdd10k, TUnitOperation::Add, 10000, "+10kn", "10 kHz", nullptr},
+    {kcAdd100k, TUnitOperation::Add, 100000, "+100kn", "100 kHz", nullptr},
+    {kcAdd1M, TUnitOperation::Add, 1000000, "+Mn", "MHz", "M"},
+    {kcSubtract1, TUnitOperation::Subtract, 1, "-n", "", "Enter"},
+    {kcSubtract10, TUnitOperation::Subtract, 10, "-10n", "", nullptr},
+    {kcSubtract100, TUnitOperation::Subtract, 100, "-100n", "", nullptr},
+    {kcSubtract1k, TUnitOperation::Subtract, 1000, "-kn", "kHz", "k"},
+    {kcSubtract10k, TUnitOperation::Subtract, 10000, "-10kn", "10 kHz", nullptr},
+    {kcSubtract100k, TUnitOperation::Subtract, 100000, "-100kn", "100 kHz", nullptr},
+    {kcSubtract1M, TUnitOperation::Subtract, 1000000, "-Mn", "MHz", "M"},
 }};
 
 const TUnitKey* FindUnitKey(std::int32_t code)
@@ -523,22 +543,41 @@ const TUnitKey* SameUnitKey(std::int32_t code, TUnitOperation operation)
         [&](const TUnitKey& other) { return other.Unit == key->Unit && other.Operation == operation; });
 }
 
-bool KeypadValue(std::int32_t& value)
+const TUnitKey* UnitKeyCaptioned(std::string caption)
 {
-    value = 0;
-    if (EntryText.empty())
-        return false;
+    caption.erase(0, caption.find_first_not_of(' '));
+    caption.erase(caption.find_last_not_of(' ') + 1);
+    return FindUnitKeyWhere([&](const TUnitKey& key) { return caption == key.Caption; });
+}
+
+const TUnitKey* KeyboardUnitKey(const std::string& keyboardKey, TUnitOperation operation)
+{
+    return FindUnitKeyWhere([&](const TUnitKey& key) {
+        return key.Operation == operation && key.KeyboardKey != nullptr && keyboardKey == key.KeyboardKey;
+    });
+}
+
+std::optional<std::int32_t> KeypadValue(const std::string& entry)
+{
+    if (entry.empty())
+        return std::nullopt;
     std::int64_t number = 0;
-    for (char digit : EntryText) {
+    for (char digit : entry) {
         if (digit < '0' || digit > '9')
-            return false;
+            return std::nullopt;
         number = number * 10 + (digit - '0');
         // Checked per digit, so an entry of any length never overflows.
         if (number > std::numeric_limits<std::int32_t>::max())
-            return false;
+            return std::nullopt;
     }
-    value = static_cast<std::int32_t>(number);
-    return true;
+    return static_cast<std::int32_t>(number);
+}
+
+bool KeypadValue(std::int32_t& value)
+{
+    const std::optional<std::int32_t> entry = KeypadValue(EntryText);
+    value = entry.value_or(0);
+    return entry.has_value();
 }
 
 void KeypadInput(std::int32_t code)

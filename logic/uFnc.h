@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "logic/uAD9854.h"
@@ -70,18 +71,35 @@ struct TGeneratorValues {
     std::int32_t operator[](std::int32_t kind) const;
 };
 
+// The unit a value is entered and shown in: frequencies in Hz, amplitudes in
+// the multiplier's steps, the dwell in ms.
+enum TValueUnit : std::uint8_t { vuHz, vuSteps, vuMs };
+
 struct TValueKindInfo {
     TValueKind Kind;
     std::int32_t TGeneratorValues::*Field;
     std::int32_t MaxValue;
+    TValueUnit Unit;
 };
-// One row per kind, in kind order: the field and the upper limit (the lower is 0).
+// One row per kind, in kind order: the field, the upper limit (the lower is 0)
+// and the unit.
 extern const std::array<TValueKindInfo, ValueKindCount> ValueKinds;
 
 bool IsValueKind(std::int32_t kind);
 std::int32_t MaxValueOf(std::int32_t kind);
+// The unit of a kind 1-6; any other kind is a programming error.
+TValueUnit UnitOf(std::int32_t kind);
+// A kind whose unit is Hz; false for anything that is no value kind.
+bool IsFrequencyKind(std::int32_t kind);
 
 extern TGeneratorValues GeneratorValues;
+
+// The one store path that the keypad shares with the remote commands, the
+// presets and the history: sets the value, then OnShowValue shows it.
+void StoreValue(std::int32_t kind, std::int32_t value);
+// Stores a value as a keypad unit key would: limited to 0 ... the kind's
+// maximum. Anything that is no value kind is ignored.
+void SetValueAsKeypad(std::int32_t kind, std::int64_t value);
 
 enum TPageMode : std::uint8_t { pmGenerator, pmControl, pmConfig };
 extern TPageMode PageMode;
@@ -148,16 +166,32 @@ enum class TUnitOperation { Set, Add, Subtract };
 struct TUnitKey {
     TKeypadCode Code;
     TUnitOperation Operation;
+    // The entry is multiplied by this.
     std::int64_t Unit;
+    // The key's caption ("kn", "+kn") and, for a frequency, what the unit
+    // stands for ("kHz"); empty below 1 kHz.
+    const char* Caption;
+    const char* UnitName;
+    // The keyboard key that stands for it (after '+' or '-' for the add and
+    // subtract keys); nullptr for a unit the keyboard does not have.
+    const char* KeyboardKey;
 };
 // The only codes that act on WorkValue; every other code outside the entry
-// keys is ignored.
+// keys is ignored. The set keys come first, smallest unit first.
 extern const std::array<TUnitKey, 21> UnitKeys;
 // The row of a unit key code, or nullptr.
 const TUnitKey* FindUnitKey(std::int32_t code);
 // The key that does operation with the same unit as the given unit key, or nullptr.
 const TUnitKey* SameUnitKey(std::int32_t code, TUnitOperation operation);
+// The key with this caption ("kn", "+kn", blanks around it ignored), or nullptr.
+const TUnitKey* UnitKeyCaptioned(std::string caption);
+// The key the keyboard key does with operation, or nullptr.
+const TUnitKey* KeyboardUnitKey(const std::string& keyboardKey, TUnitOperation operation);
 
+// The entry as the keypad takes it: decimal digits up to 2147483647; nullopt
+// for an empty entry or anything else.
+std::optional<std::int32_t> KeypadValue(const std::string& entry);
+// The same for EntryText; value is 0 when false.
 bool KeypadValue(std::int32_t& value);
 void KeypadInput(std::int32_t code);
 void NotifyEntryChanged();

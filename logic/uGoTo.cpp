@@ -1,7 +1,6 @@
 #include "logic/uGoTo.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 
@@ -11,11 +10,6 @@
 namespace uGoTo {
 
 namespace {
-
-bool IsFrequencyKind(std::int32_t kind)
-{
-    return kind == uFnc::vkFreqStart || kind == uFnc::vkFreqStop || kind == uFnc::vkFreqStep;
-}
 
 // "455k" and "10.7M": the letter alone after the number scales it.
 std::optional<double> LetterScaled(std::string_view text)
@@ -43,9 +37,9 @@ std::optional<double> InKindUnit(std::string_view text, std::int32_t kind)
     const auto quantity = uQuantity::Parse(text);
     if (!quantity)
         return std::nullopt;
-    if (IsFrequencyKind(kind))
+    if (uFnc::IsFrequencyKind(kind))
         return uQuantity::FrequencyHz(*quantity);
-    if (kind == uFnc::vkStepSleep) {
+    if (uFnc::IsValueKind(kind) && uFnc::UnitOf(kind) == uFnc::vuMs) {
         // A bare number is ms, as on the keypad.
         if (quantity->Unit == uQuantity::TUnit::None)
             return quantity->Number;
@@ -76,16 +70,13 @@ std::optional<std::int64_t> ParseValue(std::string_view text, std::int32_t kind)
 
 std::optional<TKeypadPath> KeypadPathFor(std::int64_t value)
 {
-    struct TSetKey {
-        std::int64_t Unit;
-        std::int32_t Code;
-    };
-    constexpr std::array<TSetKey, 7> SetKeys{{
-        {1000000, 16}, {100000, 15100}, {10000, 15010}, {1000, 15}, {100, 14100}, {10, 14010}, {1, 14},
-    }};
     if (value < 0)
         return std::nullopt;
-    for (const TSetKey& key : SetKeys) {
+    // The set keys, largest unit first.
+    for (auto row = uFnc::UnitKeys.rbegin(); row != uFnc::UnitKeys.rend(); ++row) {
+        const uFnc::TUnitKey& key = *row;
+        if (key.Operation != uFnc::TUnitOperation::Set)
+            continue;
         if (value % key.Unit != 0 && key.Unit != 1)
             continue;
         const std::int64_t entry = value / key.Unit;

@@ -23,7 +23,6 @@ public:
     std::optional<std::int32_t> Forward();
 
     const std::vector<std::int32_t>& Entries() const { return entries_; }
-    std::size_t Current() const { return current_; }
 
 private:
     std::vector<std::int32_t> entries_;

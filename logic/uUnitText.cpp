@@ -1,7 +1,5 @@
 #include "logic/uUnitText.h"
 
-#include <algorithm>
-#include <limits>
 #include <optional>
 
 #include "logic/uFnc.h"
@@ -25,37 +23,6 @@ std::string Scaled(std::int64_t value, int decimals)
     return text;
 }
 
-bool IsFrequencyKind(std::int32_t kind)
-{
-    return kind == uFnc::vkFreqStart || kind == uFnc::vkFreqStop || kind == uFnc::vkFreqStep;
-}
-
-struct TSetKey {
-    std::int32_t Code;
-    const char* Caption;
-    std::int64_t Unit;
-};
-constexpr TSetKey SetKeys[] = {
-    {14, "n", 1},         {14010, "10n", 10},     {14100, "100n", 100}, {15, "kn", 1000},
-    {15010, "10kn", 10000}, {15100, "100kn", 100000}, {16, "Mn", 1000000},
-};
-
-// The entry as the keypad takes it: decimal digits up to 2147483647.
-std::optional<std::int32_t> EntryNumber(const std::string& entry)
-{
-    if (entry.empty())
-        return std::nullopt;
-    std::int64_t number = 0;
-    for (char digit : entry) {
-        if (digit < '0' || digit > '9')
-            return std::nullopt;
-        number = number * 10 + (digit - '0');
-        if (number > std::numeric_limits<std::int32_t>::max())
-            return std::nullopt;
-    }
-    return static_cast<std::int32_t>(number);
-}
-
 } // namespace
 
 std::string Frequency(std::int64_t hz)
@@ -71,12 +38,13 @@ std::string Frequency(std::int64_t hz)
 
 std::string Value(std::int32_t kind, std::int64_t value)
 {
-    if (IsFrequencyKind(kind))
-        return Frequency(value);
-    if (kind == uFnc::vkStepSleep)
-        return std::to_string(value) + " ms";
-    if (kind == uFnc::vkAmplI || kind == uFnc::vkAmplQ)
-        return std::to_string(value) + " steps";
+    if (!uFnc::IsValueKind(kind))
+        return std::to_string(value);
+    switch (uFnc::UnitOf(kind)) {
+    case uFnc::vuHz: return Frequency(value);
+    case uFnc::vuSteps: return std::to_string(value) + " steps";
+    case uFnc::vuMs: return std::to_string(value) + " ms";
+    }
     return std::to_string(value);
 }
 
@@ -89,14 +57,17 @@ std::string Limits(std::int32_t kind)
 
 std::string UnitKeyPreview(const std::string& entry, char sign, std::int32_t unitKey, std::int32_t kind)
 {
-    const TSetKey* key = std::find_if(std::begin(SetKeys), std::end(SetKeys),
-                                      [unitKey](const TSetKey& candidate) { return candidate.Code == unitKey; });
-    const std::optional<std::int32_t> number = EntryNumber(entry);
-    if (key == std::end(SetKeys) || !number)
+    const uFnc::TUnitOperation operation = sign == '+'   ? uFnc::TUnitOperation::Add
+                                           : sign == '-' ? uFnc::TUnitOperation::Subtract
+                                                         : uFnc::TUnitOperation::Set;
+    const uFnc::TUnitKey* setKey = uFnc::FindUnitKey(unitKey);
+    const uFnc::TUnitKey* key = uFnc::SameUnitKey(unitKey, operation);
+    const std::optional<std::int32_t> number = uFnc::KeypadValue(entry);
+    if (!setKey || setKey->Operation != uFnc::TUnitOperation::Set || !key || !number)
         return {};
     const std::string prefix = sign ? std::string(1, sign) : std::string();
     const std::int64_t amount = std::int64_t(*number) * key->Unit;
-    std::string text = prefix + entry + " -> " + prefix + key->Caption + " = " + prefix;
+    std::string text = prefix + entry + " -> " + key->Caption + " = " + prefix;
     if (!uFnc::IsValueKind(kind))
         return text + std::to_string(amount);
     const std::int64_t max = uFnc::MaxValueOf(kind);

@@ -18,7 +18,7 @@ std::string Limits(std::int32_t kind);
 
 // What a unit key would do with the entry for the selected kind, e.g.
 // "125 -> kn = 125 kHz", "+5 -> +kn = +5 kHz", "4295 -> Mn = 99.999999 MHz (max)".
-// sign is '+', '-' or 0 for a set key; unitKey is a set key (14 ... 16100).
+// sign is '+', '-' or 0 for a set key; unitKey is a set key (uFnc::kcSet1 ...).
 // Empty when the entry is not a number the keypad takes.
 std::string UnitKeyPreview(const std::string& entry, char sign, std::int32_t unitKey, std::int32_t kind);
 

@@ -270,27 +270,6 @@ bool HeaderMatches(std::string_view pattern, std::string_view header)
     return NodesMatch(PatternNodes(pattern), 0, Split(header, ':'), 0);
 }
 
-std::string ManualForm(std::string_view pattern)
-{
-    if (!pattern.empty() && pattern.front() == '*')
-        return std::string(pattern);
-    std::string text;
-    const std::vector<TPatternNode> nodes = PatternNodes(pattern);
-    for (std::size_t n = 0; n < nodes.size(); ++n) {
-        std::string node;
-        for (std::size_t a = 0; a < nodes[n].Alternatives.size(); ++a)
-            node += (a > 0 ? "|" : "") + std::string(n > 0 && nodes[n].Optional ? ":" : "") +
-                    std::string(nodes[n].Alternatives[a]);
-        // A leading optional node carries the colon that joins it to the next.
-        const bool joined = n > 0 && !(n == 1 && nodes[0].Optional);
-        if (nodes[n].Optional)
-            text += n == 0 ? "[" + node + ":]" : "[" + node + "]";
-        else
-            text += (joined ? ":" : "") + node;
-    }
-    return text;
-}
-
 std::int32_t FrequencyParam(const std::string& text, std::int32_t max)
 {
     if (const std::optional<bool> limit = LimitWord(text))

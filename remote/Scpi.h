@@ -64,8 +64,6 @@ std::vector<TCommandText> SplitMessage(std::string_view line);
 // '|' separates alternatives: "[SOURce]:FREQuency:[CW|FIXed]". Upper-case
 // letters (and trailing digits) give the short form, the whole word the long one.
 bool HeaderMatches(std::string_view pattern, std::string_view header);
-// The same pattern as SCPI manuals write it: "[SOURce:]FREQuency[:CW|:FIXed]".
-std::string ManualForm(std::string_view pattern);
 
 // ---- Parameters --------------------------------------------------------------
 

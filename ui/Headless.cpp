@@ -8,6 +8,7 @@
 #include "platform/ErrorDisplay.h"
 #include "platform/TerminationSignals.h"
 #include "ui/RemoteControl.h"
+#include "ui/RemotePanel.h"
 #include "ui/fAD9854.h"
 
 namespace headless {
@@ -24,12 +25,12 @@ int RunHeadless()
     TfrmAD9854 frmAD9854;
     frmAD9854.show();
     const auto report = [&frmAD9854] {
-        std::fprintf(stderr, "ad9854: %s\n", qPrintable(frmAD9854.Remote()->StateText()));
-        if (const QString warning = frmAD9854.Remote()->WarningText(); !warning.isEmpty())
+        std::fprintf(stderr, "ad9854: %s\n", qPrintable(frmAD9854.RemotePanel->Remote()->StateText()));
+        if (const QString warning = frmAD9854.RemotePanel->Remote()->WarningText(); !warning.isEmpty())
             std::fprintf(stderr, "ad9854: %s\n", qPrintable(warning));
     };
     report();
-    if (!frmAD9854.Remote()->Server().IsListening())
+    if (!frmAD9854.RemotePanel->Remote()->Server().IsListening())
         return 1;  // a panel nobody can reach has nothing to do
     platform::OnTerminationSignal([&frmAD9854] { frmAD9854.CloseOnSignal(); });
     return QApplication::exec();

@@ -17,6 +17,7 @@
 #include "logic/uSweep.h"
 #include "platform/ErrorDisplay.h"
 #include "platform/MessageLoop.h"
+#include "ui/SweepPanel.h"
 #include "ui/SweepPlot.h"
 #include "ui/SweepProgressView.h"
 #include "ui/WindowParts.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr std::uint32_t RampTimeEntry = 19;
 // While the chip ramps the panel only looks for changes, as often as the
 // single tone does.
 constexpr int RampPollMs = 100;
@@ -106,7 +106,7 @@ void TRampControl::edRampTimeChange()
 {
     uSweep::SweepSettings.RampTimeUs = std::llround(edRampTime->value() * 1000.0);
     ShowReached();
-    window_.pbSweepPlot->Refresh();
+    window_.SweepPanel->pbSweepPlot->Refresh();
 }
 
 void TRampControl::ShowReached()
@@ -244,7 +244,7 @@ void TRampControl::GiveEditorModeBack()
 
 void TRampControl::ShowRampingProgress(bool ramping)
 {
-    TSweepProgressView& view = *window_.pnSweepProgress;
+    TSweepProgressView& view = *window_.SweepPanel->pnSweepProgress;
     view.refresh->stop();
     view.pbSweep->setRange(0, ramping ? 0 : 1); // busy while the chip ramps
     view.pbSweep->setValue(0);
@@ -262,7 +262,7 @@ void TRampControl::LoadSettings()
 {
     // A file without the entry gives 1 ms; a value out of the field's range is bounded by it.
     std::string text;
-    uCfg::ReadSetting(RampTimeEntry, text);
+    uCfg::ReadSetting(uCfg::RampTimeEntry, text);
     std::int64_t timeUs = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, timeUs);
@@ -272,5 +272,5 @@ void TRampControl::LoadSettings()
 
 void TRampControl::SaveSettings() const
 {
-    uCfg::WriteSetting(RampTimeEntry, std::to_string(TimeUs()));
+    uCfg::WriteSetting(uCfg::RampTimeEntry, std::to_string(TimeUs()));
 }

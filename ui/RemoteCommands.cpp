@@ -17,7 +17,9 @@
 #include "logic/uRamp.h"
 #include "logic/uSweepList.h"
 #include "ui/DirectRegisterRows.h"
+#include "ui/PresetPanel.h"
 #include "ui/RampControl.h"
+#include "ui/SweepPanel.h"
 #include "ui/fAD9854.h"
 
 namespace remotecommands {
@@ -42,7 +44,7 @@ std::string OnOff(bool on)
 
 void SelectSweepKind(TfrmAD9854& w, uSweep::TSweepKind kind)
 {
-    w.cbSweepKind->setCurrentIndex(w.cbSweepKind->findData(kind));
+    w.SweepPanel->cbSweepKind->setCurrentIndex(w.SweepPanel->cbSweepKind->findData(kind));
 }
 
 bool IsSpacing(uSweep::TSweepKind kind)
@@ -96,19 +98,19 @@ std::function<void(TCall&)> ValueQuery(std::int32_t kind)
 }
 
 // A generator value: the keypad's range, refused beyond it; shown in its frame.
-TCommand FrequencyValue(TfrmAD9854& w, const char* pattern, std::int32_t kind)
+TCommand FrequencyValue(const char* pattern, std::int32_t kind)
 {
     return {pattern,
-            [&w, kind](TCall& call) { w.StoreValue(kind, scpi::FrequencyParam(call.Param(), uFnc::MaxValueOf(kind))); },
+            [kind](TCall& call) { uFnc::StoreValue(kind, scpi::FrequencyParam(call.Param(), uFnc::MaxValueOf(kind))); },
             ValueQuery(kind)};
 }
 
-TCommand AmplitudeValue(TfrmAD9854& w, const char* pattern, std::int32_t kind)
+TCommand AmplitudeValue(const char* pattern, std::int32_t kind)
 {
     return {pattern,
-            [&w, kind](TCall& call) {
-                w.StoreValue(kind,
-                             static_cast<std::int32_t>(scpi::IntegerParam(call.Param(), 0, uFnc::MaxValueOf(kind))));
+            [kind](TCall& call) {
+                uFnc::StoreValue(
+                    kind, static_cast<std::int32_t>(scpi::IntegerParam(call.Param(), 0, uFnc::MaxValueOf(kind))));
             },
             ValueQuery(kind)};
 }
@@ -175,11 +177,11 @@ std::vector<TCommand> CommonCommands(const TContext& context)
          {}},
         // The memory slots of Ctrl+Shift+n / Ctrl+n; a failed store of the
         // presets file answers as every failed handler does (-300).
-        {"*SAV", [&w](TCall& call) { w.StoreSlot(static_cast<int>(scpi::IntegerParam(call.Param(), 1, 9))); }, {}},
+        {"*SAV", [&w](TCall& call) { w.Presets->StoreSlot(static_cast<int>(scpi::IntegerParam(call.Param(), 1, 9))); }, {}},
         {"*RCL",
          [&w](TCall& call) {
              const auto slot = static_cast<int>(scpi::IntegerParam(call.Param(), 1, 9));
-             if (!w.RecallSlot(slot))
+             if (!w.Presets->RecallSlot(slot))
                  throw EScpiError(scpi::SettingsConflict, "slot " + std::to_string(slot) + " is empty");
          },
          {}},
@@ -190,11 +192,11 @@ std::vector<TCommand> ValueCommands(const TContext& context)
 {
     TfrmAD9854& w = context.Window;
     return {
-        FrequencyValue(w, "[SOURce]:FREQuency:[CW|FIXed]", uFnc::vkFreqStart),
-        FrequencyValue(w, "[SOURce]:FREQuency:STARt", uFnc::vkFreqStart),
-        FrequencyValue(w, "[SOURce]:FREQuency:STOP", uFnc::vkFreqStop),
-        AmplitudeValue(w, "[SOURce]:AMPLitude:I", uFnc::vkAmplI),
-        AmplitudeValue(w, "[SOURce]:AMPLitude:Q", uFnc::vkAmplQ),
+        FrequencyValue("[SOURce]:FREQuency:[CW|FIXed]", uFnc::vkFreqStart),
+        FrequencyValue("[SOURce]:FREQuency:STARt", uFnc::vkFreqStart),
+        FrequencyValue("[SOURce]:FREQuency:STOP", uFnc::vkFreqStop),
+        AmplitudeValue("[SOURce]:AMPLitude:I", uFnc::vkAmplI),
+        AmplitudeValue("[SOURce]:AMPLitude:Q", uFnc::vkAmplQ),
         CheckBox(w, "[SOURce]:AMPLitude:STATe", &TfrmAD9854::chkAMP),
         {"[SOURce]:QUADrature:[STATe]",
          [&w](TCall& call) {
@@ -213,11 +215,11 @@ std::vector<TCommand> SweepCommands(const TContext& context)
     uSweep::TSweepKind& spacing = context.Spacing;
     bool& analog = context.Analog;
     return {
-        FrequencyValue(w, "[SOURce]:SWEep:STEP", uFnc::vkFreqStep),
+        FrequencyValue("[SOURce]:SWEep:STEP", uFnc::vkFreqStep),
         {"[SOURce]:SWEep:DWELl",
-         [&w](TCall& call) {
-             w.StoreValue(uFnc::vkStepSleep,
-                          scpi::MillisecondsParam(call.Param(), uFnc::MaxValueOf(uFnc::vkStepSleep)));
+         [](TCall& call) {
+             uFnc::StoreValue(uFnc::vkStepSleep,
+                              scpi::MillisecondsParam(call.Param(), uFnc::MaxValueOf(uFnc::vkStepSleep)));
          },
          [](TCall& call) {
              call.NoParams();
@@ -272,20 +274,20 @@ std::vector<TCommand> SweepCommands(const TContext& context)
         // time field's bounds while those make no ramp).
         {"[SOURce]:SWEep:TIME",
          [&w](TCall& call) {
-             const std::int64_t steps = w.Ramp()->Plan().Ramp.Steps;
+             const std::int64_t steps = w.SweepPanel->Ramp()->Plan().Ramp.Steps;
              const std::int64_t min = steps > 0 ? uRamp::MinTimeUsFor(steps) : uRamp::MinTimeUs;
              const std::int64_t max = steps > 0 ? uRamp::MaxTimeUsFor(steps) : uRamp::MaxTimeUs;
-             w.Ramp()->SetTimeUs(scpi::MicrosecondsParam(call.Param(), min, max));
+             w.SweepPanel->Ramp()->SetTimeUs(scpi::MicrosecondsParam(call.Param(), min, max));
          },
          [&w](TCall& call) {
              call.NoParams();
-             const uRamp::TRampPlan plan = w.Ramp()->Plan();
+             const uRamp::TRampPlan plan = w.SweepPanel->Ramp()->Plan();
              call.Reply = SecondsReply(plan.Ok() ? plan.Ramp.UpSeconds()
-                                                 : static_cast<double>(w.Ramp()->TimeUs()) / 1e6);
+                                                 : static_cast<double>(w.SweepPanel->Ramp()->TimeUs()) / 1e6);
          }},
         {"[SOURce]:SWEep:POINts",
          [&w](TCall& call) {
-             w.edSweepPoints->setValue(
+             w.SweepPanel->edSweepPoints->setValue(
                  static_cast<int>(scpi::IntegerParam(call.Param(), uSweep::MinLogPoints, uSweep::MaxPoints)));
          },
          [](TCall& call) {
@@ -296,7 +298,7 @@ std::vector<TCommand> SweepCommands(const TContext& context)
          [&w](TCall& call) {
              const auto direction =
                  static_cast<uSweep::TSweepDirection>(scpi::ChoiceParam(call.Param(), {"UP", "DOWN", "UPDown"}));
-             w.cbSweepDirection->setCurrentIndex(w.cbSweepDirection->findData(direction));
+             w.SweepPanel->cbSweepDirection->setCurrentIndex(w.SweepPanel->cbSweepDirection->findData(direction));
          },
          [](TCall& call) {
              call.NoParams();
@@ -314,7 +316,7 @@ std::vector<TCommand> SweepCommands(const TContext& context)
                  if (current.size() == points.size())
                      points[i].DwellMs = current[i].DwellMs;
              }
-             w.edSweepList->setPlainText(QString::fromStdString(uSweepList::ListText(points)));
+             w.SweepPanel->edSweepList->setPlainText(QString::fromStdString(uSweepList::ListText(points)));
          },
          [](TCall& call) {
              call.NoParams();
@@ -331,7 +333,7 @@ std::vector<TCommand> SweepCommands(const TContext& context)
              for (std::size_t i = 0; i < points.size(); ++i)
                  points[i].DwellMs = scpi::MillisecondsParam(call.Params[call.Params.size() == 1 ? 0 : i],
                                                              uFnc::MaxValueOf(uFnc::vkStepSleep));
-             w.edSweepList->setPlainText(QString::fromStdString(uSweepList::ListText(points)));
+             w.SweepPanel->edSweepList->setPlainText(QString::fromStdString(uSweepList::ListText(points)));
          },
          [](TCall& call) {
              call.NoParams();
@@ -356,10 +358,10 @@ std::vector<TCommand> OutputCommands(const TContext& context)
                  call.Continue(); // the loop runs inside the RUN handler until STOP
              w.rbRun->setChecked(true);
              if (!canRun) {
-                 const std::string reason = w.SweepRefusal();
+                 const std::string reason = w.SweepPanel->SweepRefusal();
                  // A ramp the counter cannot time is a value out of range.
                  if (w.chkSweepMode->isChecked() && uSweep::SweepSettings.Kind == uSweep::skRamp &&
-                     w.Ramp()->Plan().TimeOutOfRange)
+                     w.SweepPanel->Ramp()->Plan().TimeOutOfRange)
                      throw EScpiError(scpi::DataOutOfRange, reason);
                  throw EScpiError(scpi::SettingsConflict,
                                   reason.empty() ? "RUN needs a start frequency, and in sweep mode a stop "

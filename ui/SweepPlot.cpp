@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -10,9 +9,6 @@
 
 namespace {
 
-// The values have several writers (keypad, digit wheels, settings, the list
-// editor); a cheap look a few times a second catches them all.
-constexpr int WatchMs = 250;
 // A 9600-baud frame: 8 bytes of 10 bits.
 constexpr double FrameSeconds = 8 * 10 / 9600.0;
 // Beyond this many steps a linear or log pass is drawn from evenly spread samples.
@@ -39,21 +35,8 @@ QString SecondsText(double seconds)
 TSweepPlot::TSweepPlot(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    watch_ = new QTimer(this);
-    watch_->setInterval(WatchMs);
-    connect(watch_, &QTimer::timeout, this, &TSweepPlot::Refresh);
-    watch_->start();
     drawn_ = CurrentInputs();
     Compute();
-}
-
-bool TSweepPlot::TInputs::operator==(const TInputs& other) const
-{
-    const auto& a = Values;
-    const auto& b = other.Values;
-    return a.FreqStart == b.FreqStart && a.FreqStop == b.FreqStop && a.FreqStep == b.FreqStep
-        && a.StepSleep == b.StepSleep && Kind == other.Kind && Points == other.Points && Direction == other.Direction
-        && List == other.List && RampTimeUs == other.RampTimeUs && FramesPerStep == other.FramesPerStep;
 }
 
 TSweepPlot::TInputs TSweepPlot::CurrentInputs() const
@@ -80,10 +63,7 @@ void TSweepPlot::SetFramesPerStep(int frames)
 
 void TSweepPlot::Refresh()
 {
-    TInputs now = CurrentInputs();
-    if (now == drawn_)
-        return;
-    drawn_ = std::move(now);
+    drawn_ = CurrentInputs();
     Compute();
     update();
 }

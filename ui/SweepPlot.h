@@ -10,8 +10,6 @@
 #include "logic/uFnc.h"
 #include "logic/uSweep.h"
 
-class QTimer;
-
 class TSweepPlot : public QWidget {
     Q_OBJECT
 public:
@@ -20,7 +18,8 @@ public:
     // Frames on the line per step: 2 (relay and FTW1) or 1 when the relay
     // frame goes out only on a change.
     void SetFramesPerStep(int frames);
-    // Repaints when the sweep values or settings differ from those drawn.
+    // Draws the sweep values and settings as they are now; called by every
+    // place that changes them.
     void Refresh();
 
     // What the last paint showed, for tests and the caption.
@@ -40,7 +39,6 @@ private:
         std::vector<uSweep::TSweepPoint> List;
         std::int64_t RampTimeUs = 0;
         int FramesPerStep = 2;
-        bool operator==(const TInputs& other) const;
     };
     struct TSample {
         double Seconds;
@@ -52,7 +50,6 @@ private:
     // The ramp in the chip: a triangle, up and down in the time reached.
     void ComputeRamp();
 
-    QTimer* watch_ = nullptr;
     TInputs drawn_;
     int framesPerStep_ = 2;
     std::vector<TSample> samples_;  // step starts, with one closing sample at the pass end

@@ -34,10 +34,17 @@
 #include "platform/MessageLoop.h"
 #include "platform/ProfileFile.h"
 #include "platform/StrToInt.h"
+#include "ui/BenchKeys.h"
 #include "ui/DesignScale.h"
+#include "ui/Hints.h"
+#include "ui/PortChoice.h"
 #include "ui/PortStatus.h"
+#include "ui/PresetPanel.h"
+#include "ui/RemotePanel.h"
 #include "ui/ScreenFit.h"
 #include "ui/Shape.h"
+#include "ui/SweepPanel.h"
+#include "ui/SweepPlot.h"
 #include "ui/WindowParts.h"
 
 using namespace windowparts;
@@ -70,14 +77,14 @@ constexpr FrameHost kFrameHosts[] = {
 };
 
 // Settings entries of the generator values, in load and save order.
-constexpr std::uint32_t kPortEntry = uCfg::ComPortEntry;
 struct StoredValue {
     std::uint32_t entry;
     std::int32_t kind;
 };
 constexpr StoredValue kStoredValues[] = {
-    {0, uFnc::vkFreqStart}, {3, uFnc::vkAmplI},     {4, uFnc::vkAmplQ},
-    {11, uFnc::vkFreqStop}, {12, uFnc::vkFreqStep}, {13, uFnc::vkStepSleep},
+    {uCfg::FreqStartEntry, uFnc::vkFreqStart}, {uCfg::AmplIEntry, uFnc::vkAmplI},
+    {uCfg::AmplQEntry, uFnc::vkAmplQ},         {uCfg::FreqStopEntry, uFnc::vkFreqStop},
+    {uCfg::FreqStepEntry, uFnc::vkFreqStep},   {uCfg::StepSleepEntry, uFnc::vkStepSleep},
 };
 
 QFont BoldFont()
@@ -122,18 +129,19 @@ TfrmAD9854::TfrmAD9854(QWidget* parent) : QWidget(parent)
     BuildGeneratorTab();
     BuildControlTab();
     BuildConfigTab();
-    BuildSweepControls();
+    SweepPanel = new TSweepPanel(*this);
     BuildStatusBar();
-    BuildBenchControls();
+    Hints = new THints(*this);
+    Keys = new TBenchKeys(*this);
+    Presets = new TPresetPanel(*this);
     ArrangeWindow();
 
     ConnectHandlers();
     ConnectControlTab();
     ConnectRunControl();
     ConnectPortChoice();
-    ConnectSweepControls();
-    ConnectBench();
-    SetHints();
+    SweepPanel->Connect();
+    Hints->SetHints();
     // The layout settles the window's minimum size before a native window
     // exists: settled at the show, it would be handed to a platform that may
     // not take it (the headless panel's offscreen one says so at every start).
@@ -246,8 +254,8 @@ void TfrmAD9854::BuildConfigTab()
     design::Place(edCom, 93, 15, 41, 21);
     btnReset = NewSpeedButton(tsCFG, "btnReset", "RESET AD9854", {28, 56, 133, 33});
     btnReset->setVisible(false);
-    BuildPortChoice();
-    BuildRemoteConfig();
+    PortChoice = new TPortChoice(*this);
+    RemotePanel = new TRemotePanel(*this);
 }
 
 void TfrmAD9854::ArrangeWindow()
@@ -344,19 +352,19 @@ void TfrmAD9854::FormShow()
     uAD9854::OnFreq1Write = [this] { RelayAutoSwitch(); };
     uFnc::OnQueryRun = [this](bool& running) { ReportRunState(running); };
     uFnc::OnShowValue = [this](std::int32_t kind, std::int32_t value) { ShowStoredValue(kind, value); };
-    LoadBoxSettings();
+    Presets->LoadBoxSettings();
     btnGFreqClick();
-    StartHistory.Note(uFnc::GeneratorValues.FreqStart);
-    FillPresetNames();
+    Presets->StartHistory.Note(uFnc::GeneratorValues.FreqStart);
+    Presets->FillPresetNames();
     // Frames can come faster than a person reads: each one only asks for a
     // refresh, and the refreshes that pile up make one.
     uFnc::OnTransportStatus = [this] {
         if (!statusRefresh_->isActive())
             statusRefresh_->start();
     };
-    ShowComDevice();
+    PortChoice->ShowComDevice();
     ShowRunNote(OutOfRangeNote());
-    StartRemote();
+    RemotePanel->Start();
     // The keys work at once: the focus starts outside every text field.
     setFocus(Qt::OtherFocusReason);
 }
@@ -377,9 +385,10 @@ void TfrmAD9854::CreateFrames()
         if (entry.kind == fkFreqStart)
             frame->OnStartChange = [this](std::int32_t& value) {
                 CheckSweepStart(value);
-                StartHistory.Note(value);
-                lbPresetInfo->clear();
+                Presets->StartHistory.Note(value);
+                Presets->lbPresetInfo->clear();
             };
+        frame->OnValueStored = [this] { SweepPanel->pbSweepPlot->Refresh(); };
         frame->Init();
         // What the user sees is what RUN sends, and a digit step starts from it.
         frame->ShowLoadedValue(uFnc::GeneratorValues[ValueKindOf(entry.kind)]);
@@ -508,7 +517,7 @@ void TfrmAD9854::ShowSweepMode()
     const bool on = chkSweepMode->isChecked();
     for (QToolButton* button : {btnStopFR, btnStep, btnSleep})
         button->setEnabled(on);
-    ShowSweepKind();  // a list sweep has no stop and step values
+    SweepPanel->ShowSweepKind();  // a list sweep has no stop and step values
 }
 
 void TfrmAD9854::btnResetClick()
@@ -538,7 +547,7 @@ void TfrmAD9854::LoadSettings()
                                 ". The defaults are used and the file is not replaced.");
         });
     std::string text;
-    uCfg::ReadSetting(kPortEntry, text);
+    uCfg::ReadSetting(uCfg::ComPortEntry, text);
     edCom->setText(QString::fromStdString(text));
     for (const StoredValue& stored : kStoredValues) {
         text.clear();
@@ -547,7 +556,7 @@ void TfrmAD9854::LoadSettings()
         if (platform::TryStrToInt(text, value))
             uFnc::GeneratorValues[stored.kind] = value;
     }
-    LoadSweepSettings();
+    SweepPanel->LoadSettings();
 }
 
 std::string TfrmAD9854::OutOfRangeNote() const
@@ -568,11 +577,11 @@ std::string TfrmAD9854::OutOfRangeNote() const
 std::string TfrmAD9854::SaveSettings()
 {
     try {
-        uCfg::WriteSetting(kPortEntry, edCom->text().toStdString());
+        uCfg::WriteSetting(uCfg::ComPortEntry, edCom->text().toStdString());
         for (const StoredValue& stored : kStoredValues)
             uCfg::WriteSetting(stored.entry, std::to_string(uFnc::GeneratorValues[stored.kind]));
-        SaveBoxSettings();
-        SaveSweepSettings();
+        Presets->SaveBoxSettings();
+        SweepPanel->SaveSettings();
     } catch (const platform::EProfileWriteError& error) {
         // What was written before the failure stays stored.
         return error.Reason().empty() ? error.what() : std::string(error.what()) + ": " + error.Reason();
@@ -586,8 +595,8 @@ std::string TfrmAD9854::SaveSettings()
 
 bool TfrmAD9854::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edSweepList && event->type() == QEvent::FocusOut) {
-        platform::RunGuarded([this] { TakeSweepList(true); });
+    if (watched == SweepPanel->edSweepList && event->type() == QEvent::FocusOut) {
+        platform::RunGuarded([this] { SweepPanel->TakeSweepList(true); });
         return false;
     }
     if (event->type() != QEvent::Wheel && event->type() != QEvent::KeyPress)
@@ -599,7 +608,7 @@ bool TfrmAD9854::eventFilter(QObject* watched, QEvent* event)
         // A key whose handler failed was still the handler's: said once, and
         // not passed on to every parent widget to fail again.
         bool handled = true;
-        platform::RunGuarded([&] { handled = BenchKeyPress(watched, static_cast<const QKeyEvent&>(*event)); });
+        platform::RunGuarded([&] { handled = Keys->KeyPress(watched, static_cast<const QKeyEvent&>(*event)); });
         return handled;
     }
     const auto& wheel = static_cast<const QWheelEvent&>(*event);

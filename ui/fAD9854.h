@@ -9,8 +9,6 @@
 
 #include "logic/uAD9854.h"
 #include "logic/uFnc.h"
-#include "logic/uHistory.h"
-#include "logic/uPresets.h"
 #include "ui/vGen.h"
 
 class QCheckBox;
@@ -18,7 +16,6 @@ class QComboBox;
 class QFrame;
 class QGroupBox;
 class QKeyEvent;
-class QMessageBox;
 class QScrollArea;
 class QLabel;
 class QLineEdit;
@@ -30,11 +27,13 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class TShape;
-class TRampControl;
-class TRemoteControl;
 class TScreenFit;
-class TSweepPlot;
-class TSweepProgressView;
+class TBenchKeys;
+class THints;
+class TPortChoice;
+class TPresetPanel;
+class TRemotePanel;
+class TSweepPanel;
 
 class TfrmAD9854 : public QWidget {
     Q_OBJECT
@@ -50,6 +49,7 @@ public:
     // A termination signal: closes like the user would, but nobody is asked.
     void CloseOnSignal();
     void FormDestroy();
+    // Designed handler of the tab change; every change is allowed, so nothing calls it.
     bool pgMainChanging() const { return true; }
     void pgMainChange();
     void chkAMPClick();
@@ -131,27 +131,6 @@ public:
     void ReportRunState(bool& running);
     void CheckSweepStart(std::int32_t& value);
 
-    // ---- Sweep kinds, list, progress and plot ------------------------------
-    void cbSweepKindChange();
-    void edSweepPointsChange();
-    void cbSweepDirectionChange();
-    void edSweepListChange();
-    // Shows what the list editor holds; take: make it the list in use when every line is good.
-    void TakeSweepList(bool take);
-    void btnSweepListLoadClick();
-    void btnSweepListSaveClick();
-    void chkRelayOnChangeClick();
-    // Takes the list in the file when every line is good; the list line
-    // below the editor says what became of it. True when taken.
-    bool LoadSweepList(const QString& path);
-    bool SaveSweepList(const QString& path);
-    // Shows the controls of the chosen kind and redraws the plot.
-    void ShowSweepKind();
-    void LoadSweepSettings();
-    void SaveSweepSettings();
-    // Why RUN cannot start the chosen sweep; empty when it can.
-    std::string SweepRefusal() const;
-
     // ---- Control register editor -----------------------------------------
     void WriteControlRegister();
     static std::string CheckBoxBit(const QCheckBox* box);
@@ -179,46 +158,15 @@ public:
     // ---- Port status line and serial device choice ------------------------
     // They only show and store where the frames go; they send nothing.
     void ShowPortStatus();
-    void ShowComDevice();
-    void btnRefreshPortsClick();
-    void cbSerialPortsSelect(int index);
 
-    // ---- Remote control (SCPI over TCP) ----------------------------------
-    // Stores a generator value as the keypad does and shows it in its frame
-    // (or edSleep); a running loop picks it up.
-    void StoreValue(std::int32_t kind, std::int32_t value);
-    void ShowRemoteState();
-    void chkRemoteClick();
-    void btnRemoteApplyClick();
-    TRemoteControl* Remote() const { return remote_; }
-    TRampControl* Ramp() const { return ramp_; }
-    // ---- At the bench: keyboard, Go to, presets, history -------------------
-    // The panel's keys (listed by KeyList); false for a key that is not one.
-    bool BenchKeyPress(QObject* target, const QKeyEvent& key);
-    static QString KeyList();
-    void ShowKeyList();
-    void GoToClick();  // Return in edGoTo: the text through the keypad
-    // Slots 1-9 (Ctrl+n, Ctrl+Shift+n; the remote *RCL n / *SAV n call these).
-    // RecallSlot is false for an empty slot or n outside 1-9, and changes nothing
-    // then; StoreSlot throws std::out_of_range for such an n, and
-    // platform::EProfileWriteError when the file cannot be written.
-    bool RecallSlot(int n);
-    void StoreSlot(int n);
-    void btnPresetSaveClick();
-    void btnPresetLoadClick();
-    void btnPresetDeleteClick();
-    uPresets::TPreset CurrentPreset() const;
-    void ApplyPreset(const uPresets::TPreset& preset);
-    // Sets a value as a keypad unit key stores it: limited, shown, and for the
-    // start frequency noted in the history.
-    void SetValueAsKeypad(std::int32_t kind, std::int64_t value);
-    void HistoryBack();
-    void HistoryForward();
-    // The Generator tab's boxes in the settings file; loading sends nothing.
-    void LoadBoxSettings();
-    void SaveBoxSettings();
-    void ShowEntryHint();
-    uHistory::THistory StartHistory;  // start frequencies set by any path
+
+    // ---- The parts beyond the designed window, each in a class of its own ----
+    TSweepPanel* SweepPanel = nullptr;  // the sweep kinds, list, plot and progress in the Sweep mode panel
+    TBenchKeys* Keys = nullptr;         // keyboard map, Go to, F1 key list
+    TPresetPanel* Presets = nullptr;    // preset slots and names, start-frequency history, box settings
+    THints* Hints = nullptr;            // tooltips and the entry hint
+    TPortChoice* PortChoice = nullptr;  // the serial device choice of the Config tab
+    TRemotePanel* RemotePanel = nullptr;  // the remote control group and the server behind it
 
     // ---- State -------------------------------------------------------------
     std::int32_t LastUnitKey = 0;
@@ -270,16 +218,6 @@ public:
     QLineEdit* edSleep = nullptr;
     QLabel* Label82 = nullptr;
     QToolButton *btnSleepC = nullptr, *btnSleepM = nullptr;
-    // Sweep mode panel: kind, points, direction, list editor, plot, progress
-    QLabel *lbSweepKind = nullptr, *lbSweepPoints = nullptr, *lbSweepDirection = nullptr;
-    QComboBox *cbSweepKind = nullptr, *cbSweepDirection = nullptr;  // item data: TSweepKind, TSweepDirection
-    QSpinBox* edSweepPoints = nullptr;
-    QFrame* pnSweepList = nullptr;  // in place of the stop and step frames for a list sweep
-    QPlainTextEdit* edSweepList = nullptr;
-    QToolButton *btnSweepListLoad = nullptr, *btnSweepListSave = nullptr;
-    QLabel* lbSweepList = nullptr;
-    TSweepPlot* pbSweepPlot = nullptr;
-    TSweepProgressView* pnSweepProgress = nullptr;
     // DDS Control tab: control register editor
     QFrame *pnREG = nullptr, *Panel3 = nullptr, *Panel5 = nullptr, *Panel7 = nullptr, *Panel8 = nullptr;
     std::array<QCheckBox*, 32> chb{};  // chb[n] is control register bit n, objectName "chb<n>"
@@ -299,29 +237,9 @@ public:
     QLabel* Label1 = nullptr;
     QLineEdit* edCom = nullptr;
     QToolButton* btnReset = nullptr;
-    QLabel* lbComDevice = nullptr;     // the device the COM number stands for
-    QLabel* lbSerialPorts = nullptr;
-    QComboBox* cbSerialPorts = nullptr;  // the system's serial ports; item data is the device path
-    QToolButton* btnRefreshPorts = nullptr;
-    QGroupBox* gbRemote = nullptr;
-    QCheckBox* chkRemote = nullptr;
-    QLabel* lbRemotePort = nullptr;
-    QLineEdit* edRemotePort = nullptr;
-    QToolButton* btnRemoteApply = nullptr;
-    QLabel* lbRemoteState = nullptr;
-    QLabel* lbRemoteWarning = nullptr;
     // At the bench
     QWidget* pnBody = nullptr;         // pages and right column, scrolled when the screen is small
     QScrollArea* sbBody = nullptr;
-    QLabel* lbEntryHint = nullptr;     // what the unit keys would do with the entry
-    QLabel* lbGoTo = nullptr;
-    QLineEdit* edGoTo = nullptr;
-    QGroupBox* gbPresets = nullptr;
-    QComboBox* cbPresets = nullptr;    // named presets; its text names the one to save
-    QToolButton *btnPresetSave = nullptr, *btnPresetLoad = nullptr, *btnPresetDelete = nullptr;
-    QLabel* lbPresetInfo = nullptr;    // what the last slot or preset action did
-    QMessageBox* dlgKeys = nullptr;    // F1
-    QCheckBox* chkRelayOnChange = nullptr;  // relay frame only when the relay changes
     // Status bar at the bottom
     QFrame* pnStatus = nullptr;
     QLabel* lbPortStatus = nullptr;
@@ -338,18 +256,7 @@ private:
     void BuildGeneratorTab();
     void BuildControlTab();   // control register editor and direct register panel
     void BuildConfigTab();
-    void BuildPortChoice();  // the device line and the serial port list of the Config tab
     void BuildStatusBar();
-    void BuildRemoteConfig();  // the remote control group of the Config tab
-    void StartRemote();
-    void BuildBenchControls();  // Go to field, entry hint, presets panel
-    void ConnectBench();
-    void SetHints();            // tooltips of every control
-    void FillPresetNames();
-    void UnitKeyOfKeyboard(std::int32_t setKey);  // n, kn or Mn with the typed sign
-    void BuildSweepControls();  // the sweep kinds, list, plot and progress in the Sweep mode panel
-    void ConnectSweepControls();
-    void RunSweepShown();       // RunSweep with the progress display following it
     void ConnectPortChoice();
     void ConnectControlTab();
     void ConnectRunControl();
@@ -378,8 +285,6 @@ private:
     void WriteDirectRegisterOf(QToolButton* TfrmAD9854::*button);
     void AppendLogLine(const QString& line);
 
-    void FillSerialPorts();
-    void SelectListedDevice(const std::string& device);
 
     // The hooks hold this window: once it has filled them, they are emptied
     // when it goes, so a frame sent later (another window, a test, the exit
@@ -395,8 +300,6 @@ private:
     THookRelease hooks_;
 
     QTimer* statusRefresh_ = nullptr;  // one coalesced refresh of the status line after frames
-    TRemoteControl* remote_ = nullptr;
-    TRampControl* ramp_ = nullptr; // the ramp in the chip, a sweep kind of its own
     TScreenFit* screenFit_ = nullptr;
 
     bool shown_ = false;
@@ -407,6 +310,5 @@ private:
     bool closeBySignal_ = false;   // nobody to ask when the settings cannot be stored
     bool closeDecided_ = false;    // a failure to store was told, and the close goes on
     std::string runNote_;          // why RUN outputs nothing, in front of the status line
-    char pendingSign_ = 0;       // '+' or '-' typed for the next unit key of the keyboard
     bool relayKnown_ = false;      // a relay frame went out since RUN: the board knows RelayState
 };

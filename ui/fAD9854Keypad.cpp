@@ -9,6 +9,11 @@
 #include "logic/uFnc.h"
 #include "ui/DesignScale.h"
 #include "ui/ElidedLabel.h"
+#include "ui/Hints.h"
+#include "ui/PresetPanel.h"
+#include "ui/SelectionButtons.h"
+#include "ui/SweepPanel.h"
+#include "ui/SweepPlot.h"
 #include "ui/WindowParts.h"
 #include "ui/fAD9854.h"
 
@@ -72,6 +77,16 @@ const KeypadRow kKeypadRows[] = {
                           {&W::btnMHZp, "btnMHZp", "+Mn", &W::btnMHZpClick},
                           {&W::btnMHZm, "btnMHZm", "-Mn", &W::btnMHZmClick}}}},
 };
+
+// The wheel and the arrow keys add or subtract the entry in the unit last used.
+void RepeatUnit(std::int32_t lastUnitKey, uFnc::TUnitOperation operation)
+{
+    std::int32_t entry = 0;
+    if (!uFnc::KeypadValue(entry))
+        return;
+    if (const uFnc::TUnitKey* key = uFnc::SameUnitKey(lastUnitKey, operation))
+        uFnc::KeypadInput(key->Code);
+}
 
 } // namespace
 
@@ -146,30 +161,40 @@ void TfrmAD9854::MouseWheel(int delta)
 
 void TfrmAD9854::WheelAdd()
 {
-    std::int32_t entry = 0;
-    if (!uFnc::KeypadValue(entry))
-        return;
-    if (const uFnc::TUnitKey* key = uFnc::SameUnitKey(LastUnitKey, uFnc::TUnitOperation::Add))
-        uFnc::KeypadInput(key->Code);
+    RepeatUnit(LastUnitKey, uFnc::TUnitOperation::Add);
 }
 
 void TfrmAD9854::WheelSubtract()
 {
-    std::int32_t entry = 0;
-    if (!uFnc::KeypadValue(entry))
-        return;
-    if (const uFnc::TUnitKey* key = uFnc::SameUnitKey(LastUnitKey, uFnc::TUnitOperation::Subtract))
-        uFnc::KeypadInput(key->Code);
+    RepeatUnit(LastUnitKey, uFnc::TUnitOperation::Subtract);
 }
 
 // ---- Value selection ---------------------------------------------------------------
+
+const std::array<TSelectionButton, uFnc::ValueKindCount>& SelectionButtons()
+{
+    static const std::array<TSelectionButton, uFnc::ValueKindCount> buttons{{
+        {uFnc::vkFreqStart, &TfrmAD9854::btnGFreq, &TfrmAD9854::btnGFreqClick},
+        {uFnc::vkAmplI, &TfrmAD9854::btnAmplitudeI, &TfrmAD9854::btnAmplitudeIClick},
+        {uFnc::vkAmplQ, &TfrmAD9854::btnAmplitudeQ, &TfrmAD9854::btnAmplitudeQClick},
+        {uFnc::vkFreqStop, &TfrmAD9854::btnStopFR, &TfrmAD9854::btnStopFRClick},
+        {uFnc::vkFreqStep, &TfrmAD9854::btnStep, &TfrmAD9854::btnStepClick},
+        {uFnc::vkStepSleep, &TfrmAD9854::btnSleep, &TfrmAD9854::btnSleepClick},
+    }};
+    return buttons;
+}
+
+const TSelectionButton& SelectionButtonOf(std::int32_t kind)
+{
+    return SelectionButtons().at(static_cast<std::size_t>(kind - uFnc::vkFreqStart));
+}
 
 void TfrmAD9854::ResetSelectionColours()
 {
     if (uFnc::PageMode != uFnc::pmGenerator)
         return;
-    for (QToolButton* button : {btnGFreq, btnAmplitudeI, btnAmplitudeQ, btnStopFR, btnStep, btnSleep})
-        SetTextColour(button, QPalette::ButtonText, kUnselectedText);
+    for (const TSelectionButton& selection : SelectionButtons())
+        SetTextColour(this->*selection.Button, QPalette::ButtonText, kUnselectedText);
 }
 
 void TfrmAD9854::HideValueEditors()
@@ -195,7 +220,7 @@ void TfrmAD9854::SelectValue(std::int32_t kind, QToolButton* button, bool clears
     } else if (TvGenerator* frame = FrameOf(kind)) {
         frame->SetEditable(true);
     }
-    ShowEntryHint();
+    Hints->ShowEntryHint();
 }
 
 void TfrmAD9854::btnGFreqClick() { SelectValue(uFnc::vkFreqStart, btnGFreq, false); }
@@ -208,12 +233,12 @@ void TfrmAD9854::btnSleepClick() { SelectValue(uFnc::vkStepSleep, btnSleep, true
 // The two dwell buttons set the dwell the sweep uses, and the box shows it.
 void TfrmAD9854::btnSleepCClick()
 {
-    SetValueAsKeypad(uFnc::vkStepSleep, 0);
+    uFnc::SetValueAsKeypad(uFnc::vkStepSleep, 0);
 }
 
 void TfrmAD9854::btnSleepMClick()
 {
-    SetValueAsKeypad(uFnc::vkStepSleep, TvGenerator::GetMaxValue(fkStepSleep));
+    uFnc::SetValueAsKeypad(uFnc::vkStepSleep, TvGenerator::GetMaxValue(fkStepSleep));
 }
 
 // ---- Hook targets ------------------------------------------------------------------
@@ -221,17 +246,18 @@ void TfrmAD9854::btnSleepMClick()
 void TfrmAD9854::ShowEntryText(std::int32_t)
 {
     lbTempValue->setText(QString::fromStdString(uFnc::EntryText));
-    ShowEntryHint();
+    Hints->ShowEntryHint();
 }
 
 void TfrmAD9854::ShowStoredValue(std::int32_t kind, std::int32_t value)
 {
     // "Slot 2 recalled" no longer holds once a value changed; a recall says it after its values.
-    lbPresetInfo->clear();
+    Presets->lbPresetInfo->clear();
     if (kind == uFnc::vkFreqStart)
-        StartHistory.Note(value);
+        Presets->StartHistory.Note(value);
     if (kind == uFnc::vkStepSleep)
         edSleep->setText(QString::number(value));
     else if (TvGenerator* frame = FrameOf(kind))
         frame->SetValue(value);
+    SweepPanel->pbSweepPlot->Refresh();
 }

@@ -1,27 +1,18 @@
-// The port status line at the bottom of the window and the choice of the
-// serial device on the Config tab. Frames leave exactly as before: these parts
-// only show where they go and what became of them, and store the device a COM
-// number stands for.
+// The port status line at the bottom of the window. Frames leave exactly as
+// before: it only shows where they go and what became of them.
 #include "ui/fAD9854.h"
 
-#include <QAbstractItemView>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSerialPortInfo>
-#include <QStringList>
 #include <QTimer>
-#include <QToolButton>
-#include <algorithm>
-#include <optional>
 
 #include "logic/uCfg.h"
 #include "logic/uFnc.h"
 #include "platform/ErrorDisplay.h"
-#include "platform/SerialDevices.h"
 #include "ui/DesignScale.h"
 #include "ui/ElidedLabel.h"
+#include "ui/PortChoice.h"
 #include "ui/PortStatus.h"
 #include "ui/WindowParts.h"
 
@@ -33,70 +24,9 @@ namespace {
 constexpr int StatusRefreshMs = 100;
 constexpr int StatusBarHeight = 18;  // designed pixels
 
-const char* const ChoosePortPrompt = "Choose a serial port…";
-// Item data beside the stored name: the kernel device it stands for.
-constexpr int KernelNameRole = Qt::UserRole + 1;
-const char* const MappingHint =
-    "The chosen device is stored for the COM number as [COMPORT] COM<n> in AD9854.INI. "
-    "The panel reads it each time it opens the port, so it is used from the next frame.";
-
-QString ToQString(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-// "/dev/ttyUSB0 — FT232R USB UART, FTDI": the path and what the system knows of it.
-QString PortCaption(const QString& kernelName, const QSerialPortInfo& port)
-{
-    QStringList about;
-    for (const QString& part : {port.description(), port.manufacturer()})
-        if (!part.isEmpty() && !about.contains(part))
-            about << part;
-    QString caption = kernelName;
-    if (!about.isEmpty())
-        caption += QString::fromUtf8(" — ") + about.join(", ");
-    return caption;
-}
-
-// The device a COM number text stands for now; empty when it is no number.
-std::string DeviceOfText(const std::string& comText)
-{
-    const std::optional<unsigned> number = uCfg::ComNumberOfText(comText);
-    return number ? uCfg::ComDevice(*number) : std::string();
-}
-
-std::optional<unsigned> NumberInUse()
-{
-    if (!uFnc::PortDriver)
-        return std::nullopt;
-    return uCfg::ComNumberOfIndex(uFnc::PortDriver->ComPort);
-}
-
 } // namespace
 
 // ---- Layout ---------------------------------------------------------------------
-
-void TfrmAD9854::BuildPortChoice()
-{
-    // Room for two lines: a long device path, or the note that the number is
-    // used from the next start.
-    lbComDevice = new QLabel(tsCFG);
-    lbComDevice->setObjectName("lbComDevice");
-    lbComDevice->setWordWrap(true);
-    lbComDevice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lbComDevice->setToolTip(QString::fromUtf8(MappingHint));
-    design::Place(lbComDevice, 142, 19, 550, 34);
-
-    // Below the place of the hidden reset button.
-    lbSerialPorts = NewLabel(tsCFG, "lbSerialPorts", "DEVICE", 27, 104);
-    cbSerialPorts = new QComboBox(tsCFG);
-    cbSerialPorts->setObjectName("cbSerialPorts");
-    cbSerialPorts->setToolTip(QString::fromUtf8(MappingHint));
-    // Wide for the stable names, which run to 60 characters and more.
-    design::Place(cbSerialPorts, 93, 100, 520, 21);
-    btnRefreshPorts = NewSpeedButton(tsCFG, "btnRefreshPorts", "Refresh", {619, 100, 60, 21});
-    FillSerialPorts();
-}
 
 void TfrmAD9854::BuildStatusBar()
 {
@@ -119,11 +49,8 @@ void TfrmAD9854::ConnectPortChoice()
         return [this, handler] { platform::RunGuarded([&] { (this->*handler)(); }); };
     };
     connect(statusRefresh_, &QTimer::timeout, this, guarded(&TfrmAD9854::ShowPortStatus));
-    connect(edCom, &QLineEdit::textChanged, this, guarded(&TfrmAD9854::ShowComDevice));
     connect(edCom, &QLineEdit::textChanged, this, guarded(&TfrmAD9854::ShowPortStatus));
-    ConnectClick(btnRefreshPorts, this, &TfrmAD9854::btnRefreshPortsClick);
-    connect(cbSerialPorts, &QComboBox::activated, this,
-            [this](int index) { platform::RunGuarded([&] { cbSerialPortsSelect(index); }); });
+    PortChoice->Connect();
 }
 
 // ---- Status line ------------------------------------------------------------------
@@ -139,89 +66,13 @@ void TfrmAD9854::ShowPortStatus()
         device = uCfg::ComDevice(number);
     } else {
         comText = edCom->text().toStdString();
-        device = DeviceOfText(comText);
+        device = TPortChoice::DeviceOfText(comText);
     }
     std::string status = portstatus::StatusText(comText, device, uFnc::TransportStatus);
     if (!runNote_.empty())
         status = runNote_ + " · " + status;  // in front, where a narrow line does not cut it off
-    const QString text = ToQString(status);
+    const QString text = QString::fromStdString(status);
     lbPortStatus->setText(text);
     lbPortStatus->setToolTip(text);  // the whole text where the line is too narrow
 }
 
-// ---- Device choice ------------------------------------------------------------------
-
-void TfrmAD9854::ShowComDevice()
-{
-    const std::string comText = edCom->text().toStdString();
-    const std::string device = DeviceOfText(comText);
-    lbComDevice->setText(ToQString(portstatus::ComDeviceText(comText, device, NumberInUse())));
-    SelectListedDevice(device);
-}
-
-// Ports with a stable name are listed by it, with the kernel name beside, and
-// that name is what a choice stores: it still finds a USB adapter after a
-// replug has given it another kernel name. Other ports keep their kernel name.
-void TfrmAD9854::FillSerialPorts()
-{
-    cbSerialPorts->clear();
-    cbSerialPorts->addItem(QString::fromUtf8(ChoosePortPrompt));
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    const auto about = [&ports](const QString& kernelName) {
-        const auto port = std::find_if(ports.begin(), ports.end(), [&](const QSerialPortInfo& p) {
-            return p.systemLocation() == kernelName;
-        });
-        return port == ports.end() ? QSerialPortInfo() : *port;
-    };
-    QStringList named;
-    for (const platform::TSerialDevice& device : platform::StableSerialDevices()) {
-        const QString kernelName = ToQString(device.KernelName);
-        const QString caption = ToQString(device.StableName) + "  (" + PortCaption(kernelName, about(kernelName)) + ")";
-        cbSerialPorts->addItem(caption, ToQString(device.StableName));
-        cbSerialPorts->setItemData(cbSerialPorts->count() - 1, kernelName, KernelNameRole);
-        cbSerialPorts->setItemData(cbSerialPorts->count() - 1, caption, Qt::ToolTipRole);
-        named << kernelName;
-    }
-    for (const QSerialPortInfo& port : ports) {
-        if (named.contains(port.systemLocation()))
-            continue;
-        cbSerialPorts->addItem(PortCaption(port.systemLocation(), port), port.systemLocation());
-        cbSerialPorts->setItemData(cbSerialPorts->count() - 1, port.systemLocation(), KernelNameRole);
-    }
-    // The open list shows whole names even where the closed box cuts them.
-    cbSerialPorts->view()->setMinimumWidth(cbSerialPorts->view()->sizeHintForColumn(0));
-}
-
-// Shows the listed port the COM number stands for, or the prompt. A device
-// stored under another of its names (the kernel name from before, a udev
-// link) is found by the device it leads to.
-void TfrmAD9854::SelectListedDevice(const std::string& device)
-{
-    int index = device.empty() ? 0 : cbSerialPorts->findData(ToQString(device));
-    if (index < 0)
-        index = cbSerialPorts->findData(ToQString(platform::KernelDeviceName(device)), KernelNameRole);
-    cbSerialPorts->setCurrentIndex(std::max(index, 0));
-}
-
-void TfrmAD9854::btnRefreshPortsClick()
-{
-    FillSerialPorts();
-    ShowComDevice();
-}
-
-void TfrmAD9854::cbSerialPortsSelect(int index)
-{
-    const std::string device = cbSerialPorts->itemData(index).toString().toStdString();
-    if (device.empty())
-        return;  // the prompt
-    const std::string comText = edCom->text().toStdString();
-    const std::optional<unsigned> number = uCfg::ComNumberOfText(comText);
-    if (!number) {
-        ShowComDevice();  // back to the prompt: nothing was stored
-        lbComDevice->setText(ToQString(portstatus::PortText(comText, {}) + ": the chosen device was not stored"));
-        return;
-    }
-    uCfg::MapComDevice(*number, device);
-    ShowComDevice();
-    ShowPortStatus();
-}

@@ -13,8 +13,9 @@
 #include "platform/MessageLoop.h"
 #include "ui/PortStatus.h"
 #include "ui/RampControl.h"
-#include "ui/SweepProgressView.h"
 #include "ui/Shape.h"
+#include "ui/SweepPanel.h"
+#include "ui/SweepProgressView.h"
 #include "ui/WindowParts.h"
 
 namespace {
@@ -67,12 +68,12 @@ bool TfrmAD9854::CanRun() const
     const bool sweep = chkSweepMode->isChecked();
     // A list sweep writes its own points: the start and stop frequencies do not apply.
     if (sweep && uSweep::SweepSettings.Kind == uSweep::skList)
-        return SweepRefusal().empty();
+        return SweepPanel->SweepRefusal().empty();
     if (values.FreqStart == 0)
         return false;
     if (!sweep)
         return true;
-    if (!SweepRefusal().empty())
+    if (!SweepPanel->SweepRefusal().empty())
         return false;
     return values.FreqStop != 0 && values.FreqStop >= values.FreqStart;
 }
@@ -81,7 +82,7 @@ void TfrmAD9854::rbRunClick()
 {
     if (!CanRun()) {
         windowparts::SetCheckedByCode(rbStop, true, this, &TfrmAD9854::rbStopClick);  // the whole STOP sequence
-        const std::string sweepReason = SweepRefusal();
+        const std::string sweepReason = SweepPanel->SweepRefusal();
         ShowRunNote(sweepReason.empty()
                         ? portstatus::RunRefusedText(uFnc::GeneratorValues.FreqStart, chkSweepMode->isChecked(),
                                                      uFnc::GeneratorValues.FreqStop)
@@ -102,10 +103,10 @@ void TfrmAD9854::rbRunClick()
         }
         if (OnGeneratorPage()) {
             if (chkSweepMode->isChecked())
-                RunOutputLoop([this] { RunSweepShown(); });
+                RunOutputLoop([this] { SweepPanel->RunSweepShown(); });
             else {
-                pnSweepProgress->ShowSingleTone(true);
-                const auto ended = qScopeGuard([this] { pnSweepProgress->ShowSingleTone(false); });
+                SweepPanel->pnSweepProgress->ShowSingleTone(true);
+                const auto ended = qScopeGuard([this] { SweepPanel->pnSweepProgress->ShowSingleTone(false); });
                 RunOutputLoop([this] {
                     RelayAutoSwitch();
                     uFnc::RunSingleTone();
@@ -132,7 +133,7 @@ void TfrmAD9854::rbRunClick()
 void TfrmAD9854::rbStopClick()
 {
     ShowRunNote({});
-    ramp_->Stop();
+    SweepPanel->Ramp()->Stop();
     WriteDigitalPowerDown(*this, false);
     // With RUN off the single tone sends its values once and ends at its
     // first poll with frequency 0.
@@ -190,7 +191,7 @@ void TfrmAD9854::RelayAutoSwitch()
     // With the option, a frame that would repeat the relay state the board
     // already has since this RUN is left out.
     const std::uint8_t state = chkReleOn->isChecked() ? 1 : 0;
-    if (chkRelayOnChange->isChecked() && relayKnown_ && uAD9854::RelayState == state)
+    if (SweepPanel->chkRelayOnChange->isChecked() && relayKnown_ && uAD9854::RelayState == state)
         return;
     SendRelayStateOf(*chkReleOn);
     relayKnown_ = true;

@@ -158,8 +158,8 @@ void TvGenerator::CreateControls()
 
 void TvGenerator::ShowUnits()
 {
-    const bool frequency = Kind == fkFreqStart || Kind == fkFreqStop || Kind == fkFreqStep;
-    const bool amplitude = Kind == fkAmplI || Kind == fkAmplQ;
+    const bool frequency = uFnc::IsFrequencyKind(ValueKindOf(Kind));
+    const bool amplitude = uFnc::UnitOf(ValueKindOf(Kind)) == uFnc::vuSteps;
     for (QLabel* label : {lbUnitMHz, lbUnitkHz, lbUnitHz})
         label->setVisible(frequency);
     lbUnitSteps->setVisible(amplitude);
@@ -168,12 +168,9 @@ void TvGenerator::ShowUnits()
 // What each button does, in the frame's unit and within its maximum.
 void TvGenerator::SetHints()
 {
-    const bool frequency = Kind == fkFreqStart || Kind == fkFreqStop || Kind == fkFreqStep;
-    const auto amount = [frequency](std::int32_t weight) {
-        return frequency ? QString::fromStdString(uUnitText::Frequency(weight)) : QStringLiteral("%1 steps").arg(weight);
-    };
-    const QString max = frequency ? QString::fromStdString(uUnitText::Frequency(MaxValue()))
-                                  : QStringLiteral("%1 steps").arg(MaxValue());
+    const std::int32_t kind = ValueKindOf(Kind);
+    const auto amount = [kind](std::int32_t weight) { return QString::fromStdString(uUnitText::Value(kind, weight)); };
+    const QString max = amount(MaxValue());
     for (int position = 1; position <= TopPosition; ++position) {
         cells_[position]->setToolTip(QStringLiteral("The %1 digit.").arg(amount(Weight[position])));
         plus_[position]->setToolTip(
@@ -440,4 +437,6 @@ void TvGenerator::StoreValue()
         return; // no generator value behind this kind
     }
     uFnc::GeneratorValues[ValueKindOf(Kind)] = value;
+    if (OnValueStored)
+        OnValueStored();
 }

@@ -22,10 +22,6 @@ constexpr std::int32_t ValueKindOf(TFrameKind kind)
 {
     return std::int32_t(kind) + 1;
 }
-constexpr TFrameKind FrameKindOf(std::int32_t valueKind)
-{
-    return TFrameKind(valueKind - 1);
-}
 
 // Called with the new value before the frame stores it; may change it.
 using TValueChangeEvent = std::function<void(std::int32_t&)>;
@@ -39,6 +35,8 @@ public:
     TFrameKind Kind = fkFreqStart;
     TValueChangeEvent OnStartChange;
     TValueChangeEvent OnStopChange;
+    // After a digit step has stored the value.
+    std::function<void()> OnValueStored;
 
     void Init();
     static std::int32_t GetMaxValue(TFrameKind kind);

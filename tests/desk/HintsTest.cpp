@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QTabBar>
 
+#include "ui/Hints.h"
 #include "DeskFixture.h"
 
 TEST_F(DeskTest, FramesShowTheirUnitsBesideTheDigits)
@@ -42,18 +43,18 @@ TEST_F(DeskTest, EntryHintTellsWhatTheUnitKeysWouldDo)
 {
     TfrmAD9854& w = Start();
     Type("125");
-    EXPECT_EQ(w.lbEntryHint->text().toStdString(), "125 -> n = 125 Hz\n125 -> kn = 125 kHz\n125 -> Mn = 99.999999 MHz (max)");
+    EXPECT_EQ(w.Hints->lbEntryHint->text().toStdString(), "125 -> n = 125 Hz\n125 -> kn = 125 kHz\n125 -> Mn = 99.999999 MHz (max)");
     Type("+");
-    EXPECT_TRUE(w.lbEntryHint->text().contains("+125 -> +kn = +125 kHz")) << w.lbEntryHint->text().toStdString();
+    EXPECT_TRUE(w.Hints->lbEntryHint->text().contains("+125 -> +kn = +125 kHz")) << w.Hints->lbEntryHint->text().toStdString();
     Type("e4295M");
-    EXPECT_TRUE(w.lbEntryHint->text().contains("4295 -> Mn = 99.999999 MHz (max)")) << w.lbEntryHint->text().toStdString();
+    EXPECT_TRUE(w.Hints->lbEntryHint->text().contains("4295 -> Mn = 99.999999 MHz (max)")) << w.Hints->lbEntryHint->text().toStdString();
     w.chkAMP->setChecked(true);
     w.btnAmplitudeIClick();
     Type("5");
-    EXPECT_TRUE(w.lbEntryHint->text().contains("5 -> n = 5 steps"));
-    EXPECT_TRUE(w.lbEntryHint->text().contains("5 -> kn = 4095 steps (max)"));
+    EXPECT_TRUE(w.Hints->lbEntryHint->text().contains("5 -> n = 5 steps"));
+    EXPECT_TRUE(w.Hints->lbEntryHint->text().contains("5 -> kn = 4095 steps (max)"));
     Type("e");
-    EXPECT_EQ(w.lbEntryHint->text(), "");
+    EXPECT_EQ(w.Hints->lbEntryHint->text(), "");
 }
 
 TEST_F(DeskTest, ALongEntryIsCutNotWidened)
@@ -64,7 +65,7 @@ TEST_F(DeskTest, ALongEntryIsCutNotWidened)
     EXPECT_EQ(w.lbTempValue->text(), QString(60, '7'));
     EXPECT_EQ(w.lbTempValue->width(), width);
     EXPECT_TRUE(w.pnKeyboard->rect().contains(w.lbTempValue->geometry()));
-    EXPECT_TRUE(w.pnKeyboard->rect().contains(w.lbEntryHint->geometry()));
+    EXPECT_TRUE(w.pnKeyboard->rect().contains(w.Hints->lbEntryHint->geometry()));
 }
 
 TEST_F(DeskTest, EveryControlHasATooltip)

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMessageBox>
 
+#include "ui/BenchKeys.h"
 #include "DeskFixture.h"
 #include "logic/uFnc.h"
 
@@ -31,7 +32,7 @@ TEST_F(DeskTest, KeypadKeysActLikeTheirButtonsOnTheStartFrequency)
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.script);
-        w.SetValueAsKeypad(uFnc::vkFreqStart, 1000000);
+        uFnc::SetValueAsKeypad(uFnc::vkFreqStart, 1000000);
         Type(std::string("e") + c.script);
         EXPECT_EQ(uFnc::GeneratorValues.FreqStart, c.freqStart);
         EXPECT_EQ(w.LastUnitKey, c.lastUnitKey);
@@ -40,7 +41,7 @@ TEST_F(DeskTest, KeypadKeysActLikeTheirButtonsOnTheStartFrequency)
         EXPECT_EQ(w.vgFreqStart->GetValue(), c.freqStart);
     }
     // A sign is used by one unit key only.
-    w.SetValueAsKeypad(uFnc::vkFreqStart, 1000000);
+    uFnc::SetValueAsKeypad(uFnc::vkFreqStart, 1000000);
     Type("e-1kk");
     EXPECT_EQ(uFnc::GeneratorValues.FreqStart, 1000);
 }
@@ -57,9 +58,9 @@ TEST_F(DeskTest, KeysGoToTextFieldsAndOtherTabsUntouched)
 {
     TfrmAD9854& w = Start();
     const std::int32_t loaded = uFnc::GeneratorValues.FreqStart;
-    w.edGoTo->setFocus();
-    Type("12k", w.edGoTo);
-    EXPECT_EQ(w.edGoTo->text(), "12k");
+    w.Keys->edGoTo->setFocus();
+    Type("12k", w.Keys->edGoTo);
+    EXPECT_EQ(w.Keys->edGoTo->text(), "12k");
     EXPECT_EQ(uFnc::EntryText, "");
     EXPECT_EQ(uFnc::GeneratorValues.FreqStart, loaded);
 
@@ -110,13 +111,13 @@ TEST_F(DeskTest, F1ListsEveryKey)
 {
     TfrmAD9854& w = Start();
     Chord(Qt::Key_F1, Qt::NoModifier);
-    ASSERT_NE(w.dlgKeys, nullptr);
-    EXPECT_TRUE(w.dlgKeys->isVisible());
-    EXPECT_FALSE(w.dlgKeys->isModal());
+    ASSERT_NE(w.Keys->dlgKeys, nullptr);
+    EXPECT_TRUE(w.Keys->dlgKeys->isVisible());
+    EXPECT_FALSE(w.Keys->dlgKeys->isModal());
     for (const char* key : {"0 ... 9", "Backspace", "Escape", "Enter, k, m or M", "+ or -", "Up / Down", "Alt+1",
                             "Ctrl+L", "Ctrl+1", "Ctrl+Shift+1", "Alt+Left", "Ctrl+R", "Ctrl+.", "F1"})
-        EXPECT_TRUE(w.dlgKeys->informativeText().contains(key)) << key;
-    w.dlgKeys->close();
+        EXPECT_TRUE(w.Keys->dlgKeys->informativeText().contains(key)) << key;
+    w.Keys->dlgKeys->close();
 }
 
 // ---- Go to ---------------------------------------------------------------------
@@ -159,10 +160,10 @@ TEST_F(DeskTest, GoToTakesValuesWithUnitsThroughTheKeypad)
             if (selection.kind == c.kind)
                 (w.*selection.select)();
         Chord(Qt::Key_L, Qt::ControlModifier);
-        EXPECT_EQ(w.focusWidget(), w.edGoTo);
-        w.edGoTo->clear();
-        QTest::keyClicks(w.edGoTo, c.text);
-        QTest::keyClick(w.edGoTo, Qt::Key_Return);
+        EXPECT_EQ(w.focusWidget(), w.Keys->edGoTo);
+        w.Keys->edGoTo->clear();
+        QTest::keyClicks(w.Keys->edGoTo, c.text);
+        QTest::keyClick(w.Keys->edGoTo, Qt::Key_Return);
         EXPECT_EQ(uFnc::GeneratorValues[c.kind], c.stored);
         EXPECT_EQ(uFnc::EntryText, c.entry);
         EXPECT_EQ(w.LastUnitKey, c.unitKey);
@@ -185,9 +186,9 @@ TEST_F(DeskTest, GoToRefusesWhatIsNoValueOfTheSelectedKindWithAMessage)
         (w.*c.select)();
         const uFnc::TGeneratorValues before = uFnc::GeneratorValues;
         CapturedErrors().clear();
-        w.edGoTo->setText(c.text);
-        w.edGoTo->setFocus();
-        QTest::keyClick(w.edGoTo, Qt::Key_Return);
+        w.Keys->edGoTo->setText(c.text);
+        w.Keys->edGoTo->setFocus();
+        QTest::keyClick(w.Keys->edGoTo, Qt::Key_Return);
         ASSERT_EQ(CapturedErrors().size(), 1u);
         EXPECT_NE(CapturedErrors().front().find("10.7M"), std::string::npos) << CapturedErrors().front();
         EXPECT_EQ(uFnc::GeneratorValues.FreqStart, before.FreqStart);
@@ -200,7 +201,7 @@ TEST_F(DeskTest, EscapeInGoToReturnsToTheKeys)
 {
     TfrmAD9854& w = Start();
     Chord(Qt::Key_L, Qt::ControlModifier);
-    ASSERT_EQ(w.focusWidget(), w.edGoTo);
-    QTest::keyClick(w.edGoTo, Qt::Key_Escape);
-    EXPECT_NE(w.focusWidget(), w.edGoTo);
+    ASSERT_EQ(w.focusWidget(), w.Keys->edGoTo);
+    QTest::keyClick(w.Keys->edGoTo, Qt::Key_Escape);
+    EXPECT_NE(w.focusWidget(), w.Keys->edGoTo);
 }

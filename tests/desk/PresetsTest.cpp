@@ -12,6 +12,8 @@
 #include <functional>
 #include <sstream>
 
+#include "ui/PresetPanel.h"
+#include "ui/BenchKeys.h"
 #include "DeskFixture.h"
 #include "logic/uPresets.h"
 
@@ -70,7 +72,7 @@ void SetUpFirst(TfrmAD9854& w)
     w.chkReleOn->setChecked(true);
     const std::int32_t values[] = {10700000, 1000, 2000, 12000000, 5000, 20};
     for (std::int32_t kind = uFnc::vkFreqStart; kind <= uFnc::vkStepSleep; ++kind)
-        w.SetValueAsKeypad(kind, values[kind - 1]);
+        uFnc::SetValueAsKeypad(kind, values[kind - 1]);
 }
 
 void SetUpSecond(TfrmAD9854& w)
@@ -80,7 +82,7 @@ void SetUpSecond(TfrmAD9854& w)
     w.rbOutQuadreture->setChecked(true);
     w.chkReleOn->setChecked(false);
     for (std::int32_t kind = uFnc::vkFreqStart; kind <= uFnc::vkStepSleep; ++kind)
-        w.SetValueAsKeypad(kind, kind * 7);
+        uFnc::SetValueAsKeypad(kind, kind * 7);
 }
 
 } // namespace
@@ -91,7 +93,7 @@ TEST_F(DeskTest, SlotsStoreAndRecallValuesAndBoxesWithTheKeysAndSurviveARestart)
     SetUpFirst(w);
     const PanelState first = StateOf(w);
     Chord(Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(w.lbPresetInfo->text(), "Slot 3 stored");
+    EXPECT_EQ(w.Presets->lbPresetInfo->text(), "Slot 3 stored");
     // A person can read the file.
     const std::string file = PresetsFile();
     for (const char* line : {"[SLOT 3]", "FREQSTART=10700000", "AMPLI=1000", "AMPLQ=2000", "FREQSTOP=12000000",
@@ -101,20 +103,20 @@ TEST_F(DeskTest, SlotsStoreAndRecallValuesAndBoxesWithTheKeysAndSurviveARestart)
 
     SetUpSecond(w);
     Chord(Qt::Key_3, Qt::ControlModifier);
-    EXPECT_EQ(w.lbPresetInfo->text(), "Slot 3 recalled");
+    EXPECT_EQ(w.Presets->lbPresetInfo->text(), "Slot 3 recalled");
     ExpectState(w, first);
     Chord(Qt::Key_3, Qt::ControlModifier);
     ExpectState(w, first);
 
     Chord(Qt::Key_4, Qt::ControlModifier);
-    EXPECT_EQ(w.lbPresetInfo->text(), "Slot 4 is empty");
+    EXPECT_EQ(w.Presets->lbPresetInfo->text(), "Slot 4 is empty");
     ExpectState(w, first);
     // What the remote *RCL n and *SAV n call.
-    EXPECT_FALSE(w.RecallSlot(4));
-    EXPECT_FALSE(w.RecallSlot(10));
-    EXPECT_TRUE(w.RecallSlot(3));
-    EXPECT_THROW(w.StoreSlot(0), std::out_of_range);
-    EXPECT_THROW(w.StoreSlot(10), std::out_of_range);
+    EXPECT_FALSE(w.Presets->RecallSlot(4));
+    EXPECT_FALSE(w.Presets->RecallSlot(10));
+    EXPECT_TRUE(w.Presets->RecallSlot(3));
+    EXPECT_THROW(w.Presets->StoreSlot(0), std::out_of_range);
+    EXPECT_THROW(w.Presets->StoreSlot(10), std::out_of_range);
     ExpectState(w, first);
 
     // Recalled and stored while stopped: nothing goes to the board.
@@ -166,36 +168,36 @@ TEST_F(DeskTest, NamedPresetsAreSavedLoadedAndDeletedInThePanel)
     TfrmAD9854& w = Start();
     SetUpFirst(w);
     const PanelState first = StateOf(w);
-    w.cbPresets->setCurrentText("  IF filter 10.7 MHz ");
+    w.Presets->cbPresets->setCurrentText("  IF filter 10.7 MHz ");
     Click({"btnPresetSave"});
     SetUpSecond(w);
     const PanelState second = StateOf(w);
-    w.cbPresets->setCurrentText("zero");
+    w.Presets->cbPresets->setCurrentText("zero");
     Click({"btnPresetSave"});
-    ASSERT_EQ(w.cbPresets->count(), 2);
-    EXPECT_EQ(w.cbPresets->itemText(0), "IF filter 10.7 MHz");
-    EXPECT_EQ(w.cbPresets->itemText(1), "zero");
+    ASSERT_EQ(w.Presets->cbPresets->count(), 2);
+    EXPECT_EQ(w.Presets->cbPresets->itemText(0), "IF filter 10.7 MHz");
+    EXPECT_EQ(w.Presets->cbPresets->itemText(1), "zero");
 
-    w.cbPresets->setCurrentIndex(0);
+    w.Presets->cbPresets->setCurrentIndex(0);
     Click({"btnPresetLoad"});
     ExpectState(w, first);
-    EXPECT_EQ(w.lbPresetInfo->text(), "\"IF filter 10.7 MHz\" loaded");
-    w.cbPresets->setCurrentIndex(1);
+    EXPECT_EQ(w.Presets->lbPresetInfo->text(), "\"IF filter 10.7 MHz\" loaded");
+    w.Presets->cbPresets->setCurrentIndex(1);
     Click({"btnPresetLoad"});
     ExpectState(w, second);
 
-    w.cbPresets->setCurrentIndex(0);
+    w.Presets->cbPresets->setCurrentIndex(0);
     Click({"btnPresetDelete"});
-    ASSERT_EQ(w.cbPresets->count(), 1);
-    EXPECT_EQ(w.cbPresets->itemText(0), "zero");
+    ASSERT_EQ(w.Presets->cbPresets->count(), 1);
+    EXPECT_EQ(w.Presets->cbPresets->itemText(0), "zero");
     EXPECT_EQ(PresetsFile().find("IF filter"), std::string::npos);
 
     // A restart lists what is in the file.
     window.reset();
     ResetSharedState();
     TfrmAD9854& again = Start();
-    ASSERT_EQ(again.cbPresets->count(), 1);
-    EXPECT_EQ(again.cbPresets->itemText(0), "zero");
+    ASSERT_EQ(again.Presets->cbPresets->count(), 1);
+    EXPECT_EQ(again.Presets->cbPresets->itemText(0), "zero");
     EXPECT_TRUE(CapturedErrors().empty());
 }
 
@@ -209,7 +211,7 @@ TEST_F(DeskTest, NamesThatWouldBreakTheFileAndMissingPresetsAreRefusedWithAMessa
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CapturedErrors().clear();
-        w.cbPresets->setCurrentText(c.name);
+        w.Presets->cbPresets->setCurrentText(c.name);
         Click({c.button});
         EXPECT_EQ(CapturedErrors().size(), 1u);
     }
@@ -260,8 +262,8 @@ TEST_F(DeskTest, ThePresetsFileHasTheSettingsFileGuards)
         c.make();
         const fs::file_status before = fs::symlink_status(presets);
         TfrmAD9854& w = Start();
-        EXPECT_EQ(w.lbPresetInfo->text().toStdString(), presets.string() + " not read: " + c.problem);
-        EXPECT_EQ(w.cbPresets->count(), 0);
+        EXPECT_EQ(w.Presets->lbPresetInfo->text().toStdString(), presets.string() + " not read: " + c.problem);
+        EXPECT_EQ(w.Presets->cbPresets->count(), 0);
         CapturedErrors().clear();
         Chord(Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
         EXPECT_EQ(CapturedErrors().size(), 1u);
@@ -302,9 +304,9 @@ TEST_F(DeskTest, AltLeftAndRightStepThroughStartFrequenciesSetByEveryPath)
     Type("U");                                                     // key as wheel: 10000
     Wheel(w.pnKeyboard, 120);                                      // wheel: 15000
     w.vgFreqStart->PlusButton(7)->click();                         // digit frame: 1015000
-    w.edGoTo->setText("455k");
-    w.edGoTo->setFocus();
-    QTest::keyClick(w.edGoTo, Qt::Key_Return);                     // Go to: 455000
+    w.Keys->edGoTo->setText("455k");
+    w.Keys->edGoTo->setFocus();
+    QTest::keyClick(w.Keys->edGoTo, Qt::Key_Return);                     // Go to: 455000
     w.setFocus();
     uPresets::WriteSlot(1, {{"FREQSTART", "7"}});
     Chord(Qt::Key_1, Qt::ControlModifier);                         // recall: 7

@@ -28,6 +28,7 @@
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/SharedState.h"
 #include "tests/support/TempConfigHome.h"
+#include "ui/BenchKeys.h"
 #include "ui/fAD9854.h"
 
 namespace {
@@ -318,7 +319,7 @@ TEST_F(XvfbWindow, RealKeysReachTheKeyMap)
     EXPECT_TRUE(WaitFor([] { return uFnc::GeneratorValues.FreqStart == 10000000; })) << uFnc::GeneratorValues.FreqStart;
     Keys({"ctrl+l", "4", "5", "5", "k", "Return", "Escape"});
     EXPECT_TRUE(WaitFor([] { return uFnc::GeneratorValues.FreqStart == 455000; })) << uFnc::GeneratorValues.FreqStart;
-    EXPECT_EQ(window->edGoTo->text(), "455k");
+    EXPECT_EQ(window->Keys->edGoTo->text(), "455k");
 
     // The first digit after a unit key or "Go to" starts a new number, typed
     // or clicked: "455 kn" then "10700 kn" is 10.7 MHz, not 45 510 700 kHz.

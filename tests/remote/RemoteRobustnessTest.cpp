@@ -13,6 +13,7 @@
 #include "logic/uFnc.h"
 #include "logic/uRemoteCfg.h"
 #include "ui/RemoteControl.h"
+#include "ui/RemotePanel.h"
 
 TEST_F(RemoteTest, LongLinesAndBinaryBytesAreRefusedAndTheConnectionGoesOn)
 {
@@ -115,30 +116,30 @@ TEST_F(RemoteTest, ConfigTabShowsTheStateAndSwitchesOffOrMoves)
 {
     Start();
     const std::string listening = "Listening on 127.0.0.1:" + std::to_string(port);
-    EXPECT_EQ(window->lbRemoteState->text().toStdString(), listening + ", no client connected.");
-    EXPECT_TRUE(window->chkRemote->isChecked());
-    EXPECT_TRUE(window->lbRemoteWarning->text().isEmpty());
+    EXPECT_EQ(window->RemotePanel->lbRemoteState->text().toStdString(), listening + ", no client connected.");
+    EXPECT_TRUE(window->RemotePanel->chkRemote->isChecked());
+    EXPECT_TRUE(window->RemotePanel->lbRemoteWarning->text().isEmpty());
     auto client = Connect();
     EXPECT_EQ(client->Ask("*OPC?"), "1");
-    EXPECT_EQ(window->lbRemoteState->text().toStdString(), listening + ", 1 client connected.");
+    EXPECT_EQ(window->RemotePanel->lbRemoteState->text().toStdString(), listening + ", 1 client connected.");
 
-    window->chkRemote->click();  // off: the connection ends, the choice is stored
-    EXPECT_EQ(window->lbRemoteState->text().toStdString(), "Remote control is switched off.");
+    window->RemotePanel->chkRemote->click();  // off: the connection ends, the choice is stored
+    EXPECT_EQ(window->RemotePanel->lbRemoteState->text().toStdString(), "Remote control is switched off.");
     EXPECT_TRUE(client->WaitUntilClosed());
     EXPECT_FALSE(uRemoteCfg::ReadRemoteSettings().Enabled);
     EXPECT_FALSE(TClient(port).Connected());
 
     const std::uint16_t moved = FreePort();
-    window->edRemotePort->setText(QString::number(moved));
-    window->chkRemote->click();  // on again, on the new port
-    EXPECT_EQ(window->lbRemoteState->text().toStdString(),
+    window->RemotePanel->edRemotePort->setText(QString::number(moved));
+    window->RemotePanel->chkRemote->click();  // on again, on the new port
+    EXPECT_EQ(window->RemotePanel->lbRemoteState->text().toStdString(),
               "Listening on 127.0.0.1:" + std::to_string(moved) + ", no client connected.");
     EXPECT_EQ(uRemoteCfg::ReadRemoteSettings().Port, moved);
     EXPECT_EQ(TClient(moved).Ask("*OPC?"), "1");
 
-    window->edRemotePort->setText("70000");
-    window->btnRemoteApply->click();
-    EXPECT_EQ(window->lbRemoteState->text().toStdString(), "\"70000\" is no port number (1 to 65535).");
+    window->RemotePanel->edRemotePort->setText("70000");
+    window->RemotePanel->btnRemoteApply->click();
+    EXPECT_EQ(window->RemotePanel->lbRemoteState->text().toStdString(), "\"70000\" is no port number (1 to 65535).");
     EXPECT_EQ(uRemoteCfg::ReadRemoteSettings().Port, moved);
 }
 
@@ -149,24 +150,24 @@ TEST_F(RemoteTest, PortTakenIsShownAndOtherAddressesWarn)
     TfrmAD9854 second;
     second.show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(second.lbRemoteState->text().toStdString().rfind(
+    EXPECT_EQ(second.RemotePanel->lbRemoteState->text().toStdString().rfind(
                   "Not listening on 127.0.0.1:" + std::to_string(port) + ": ", 0),
               0u)
-        << second.lbRemoteState->text().toStdString();
+        << second.RemotePanel->lbRemoteState->text().toStdString();
     window.reset();
 
     config.WriteSettingsFile("[REMOTE]\nADDRESS=0.0.0.0\nPORT=" + std::to_string(port) + "\n");
     Start();
-    EXPECT_EQ(window->lbRemoteState->text().toStdString(),
+    EXPECT_EQ(window->RemotePanel->lbRemoteState->text().toStdString(),
               "Listening on 0.0.0.0:" + std::to_string(port) + ", no client connected.");
-    EXPECT_TRUE(window->lbRemoteWarning->text().contains("no login"));
+    EXPECT_TRUE(window->RemotePanel->lbRemoteWarning->text().contains("no login"));
 }
 
 TEST_F(RemoteTest, SwitchedOffInTheSettingsNothingListens)
 {
     config.WriteSettingsFile("[REMOTE]\nENABLED=0\nPORT=" + std::to_string(port) + "\n");
     Start();
-    EXPECT_FALSE(window->chkRemote->isChecked());
-    EXPECT_EQ(window->lbRemoteState->text().toStdString(), "Remote control is switched off.");
+    EXPECT_FALSE(window->RemotePanel->chkRemote->isChecked());
+    EXPECT_EQ(window->RemotePanel->lbRemoteState->text().toStdString(), "Remote control is switched off.");
     EXPECT_FALSE(TClient(port).Connected());
 }

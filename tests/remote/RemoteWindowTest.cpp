@@ -21,7 +21,9 @@
 #include "logic/uAD9854.h"
 #include "logic/uFnc.h"
 #include "logic/uSweep.h"
+#include "ui/PresetPanel.h"
 #include "ui/RemoteControl.h"
+#include "ui/SweepPanel.h"
 
 TEST_F(RemoteTest, ValuesAreStoredShownAndAnsweredInBaseUnits)
 {
@@ -226,7 +228,7 @@ TEST_F(RemoteTest, SaveAndRecallUseTheWindowsMemorySlots)
     // The window's own recall key finds what the client stored.
     client->Send("FREQ 1000");
     EXPECT_EQ(client->Ask("FREQ?"), "1000");
-    ASSERT_TRUE(window->RecallSlot(4));
+    ASSERT_TRUE(window->Presets->RecallSlot(4));
     EXPECT_EQ(uFnc::GeneratorValues.FreqStart, 455000);
 }
 
@@ -240,13 +242,13 @@ TEST_F(RemoteTest, SweepKindsListAndDirectionFollowTheirCommands)
     client->Send("SWE:SPAC LOG; SWE:POIN 11; SWE:DIR UPD; FREQ:MODE SWE");
     EXPECT_EQ(client->Ask("FREQ:MODE?;SWE:SPAC?;SWE:POIN?;SWE:DIR?"), "SWE;LOG;11;UPD");
     EXPECT_TRUE(window->chkSweepMode->isChecked());
-    EXPECT_EQ(window->cbSweepKind->currentData().toInt(), uSweep::skLog);
-    EXPECT_EQ(window->edSweepPoints->value(), 11);
+    EXPECT_EQ(window->SweepPanel->cbSweepKind->currentData().toInt(), uSweep::skLog);
+    EXPECT_EQ(window->SweepPanel->edSweepPoints->value(), 11);
 
     client->Send("LIST:FREQ 1 kHz,2000,3e3; LIST:DWEL 20 ms; FREQ:MODE LIST; SWE:DIR UP");
     EXPECT_EQ(client->Ask("FREQ:MODE?;SWE:SPAC?;LIST:FREQ?;LIST:DWEL?"), "LIST;LOG;1000,2000,3000;0.02,0.02,0.02");
-    EXPECT_EQ(window->cbSweepKind->currentData().toInt(), uSweep::skList);
-    EXPECT_NE(window->edSweepList->toPlainText().toStdString().find("2000"), std::string::npos);
+    EXPECT_EQ(window->SweepPanel->cbSweepKind->currentData().toInt(), uSweep::skList);
+    EXPECT_NE(window->SweepPanel->edSweepList->toPlainText().toStdString().find("2000"), std::string::npos);
     client->Send("LIST:DWEL 0,0,0");
     EXPECT_TRUE(client->Errors().empty());
 

@@ -52,8 +52,6 @@ TEST(ScpiHeader, MatchesLongAndShortFormsAndOptionalNodes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(HeaderMatches(c.pattern, c.header), c.matches) << c.pattern << " / " << c.header;
-    EXPECT_EQ(ManualForm("[SOURce]:FREQuency:[CW|FIXed]"), "[SOURce:]FREQuency[:CW|:FIXed]");
-    EXPECT_EQ(ManualForm("OUTPut:RELay:[STATe]"), "OUTPut:RELay[:STATe]");
 }
 
 TEST(ScpiMessage, SplitsAtSemicolonsOutsideStringsEachCommandFromTheRoot)

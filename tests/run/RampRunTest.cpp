@@ -14,6 +14,7 @@
 #include "logic/uSweep.h"
 #include "tests/support/CapturedErrors.h"
 #include "ui/RampControl.h"
+#include "ui/SweepPanel.h"
 #include "ui/SweepProgressView.h"
 
 namespace {
@@ -56,8 +57,8 @@ protected:
     void SetUpRamp(std::int32_t start, std::int32_t stop, std::int32_t step, std::int64_t timeUs)
     {
         window->chkSweepMode->setChecked(true);
-        window->cbSweepKind->setCurrentIndex(window->cbSweepKind->findData(uSweep::skRamp));
-        window->Ramp()->SetTimeUs(timeUs);
+        window->SweepPanel->cbSweepKind->setCurrentIndex(window->SweepPanel->cbSweepKind->findData(uSweep::skRamp));
+        window->SweepPanel->Ramp()->SetTimeUs(timeUs);
         uFnc::GeneratorValues = {start, 100, 300, stop, step, 0};
     }
 };
@@ -69,10 +70,10 @@ TEST_F(RampRunTest, RunWritesTheRampOnceAChangeOnlyWhatChangedAndStopEndsTheRamp
     QString progressWhileRamping;
     At(1, [&] {
         editorWhileRamping.push_back(EditorOf(*window));
-        progressWhileRamping = window->pnSweepProgress->lbSweepProgress->text();
+        progressWhileRamping = window->SweepPanel->pnSweepProgress->lbSweepProgress->text();
     });
     At(2, [&] { uFnc::GeneratorValues.FreqStop = 2001000; }); // 2001 steps: 150 clocks each
-    At(3, [&] { window->Ramp()->SetTimeUs(4000); }); // 600 clocks each
+    At(3, [&] { window->SweepPanel->Ramp()->SetTimeUs(4000); }); // 600 clocks each
     At(4, [&] { uFnc::GeneratorValues.FreqStart = 500000; }); // the relay follows: off
     At(5, [&] { ClickStop(); });
 
@@ -114,8 +115,8 @@ TEST_F(RampRunTest, ARampTheCounterCannotTimeIsRefusedAndAChangeToOneKeepsTheLas
     EXPECT_NE(refusal.find("a ramp of 602 steps of 1000 Hz takes from 2.007 µs to"), std::string::npos) << refusal;
     EXPECT_NE(status.find("RUN refused, nothing is output: " + refusal), std::string::npos) << status;
 
-    window->Ramp()->SetTimeUs(1000);
-    At(1, [&] { window->Ramp()->SetTimeUs(1); });
+    window->SweepPanel->Ramp()->SetTimeUs(1000);
+    At(1, [&] { window->SweepPanel->Ramp()->SetTimeUs(1); });
     At(2, [&] { ClickStop(); });
     ClickRun();
     const Timeline timeline = TakeTimeline();

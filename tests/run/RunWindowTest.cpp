@@ -17,7 +17,9 @@
 #include "platform/ErrorDisplay.h"
 #include "platform/MessageLoop.h"
 #include "tests/support/CapturedErrors.h"
+#include "ui/PresetPanel.h"
 #include "ui/Shape.h"
+#include "ui/SweepPanel.h"
 #include "ui/SweepProgressView.h"
 
 namespace {
@@ -240,7 +242,7 @@ TEST_F(RunControlTest, PlatformWaitKeepsTheWindowPainted)
 // the frames stay those of a RUN without the tick.
 TEST_F(RunControlTest, StatusTextsFollowTheStateTheyDescribe)
 {
-    const QLabel* sweepLine = window->pnSweepProgress->lbSweepProgress;
+    const QLabel* sweepLine = window->SweepPanel->pnSweepProgress->lbSweepProgress;
     const auto singleTone = [&](bool tick) {
         uFnc::GeneratorValues = {1000, 100, 300, 0, 0, 0};
         QString during;
@@ -263,13 +265,13 @@ TEST_F(RunControlTest, StatusTextsFollowTheStateTheyDescribe)
     EXPECT_EQ(singleTone(false), ticked);
 
     window->chkSweepMode->setChecked(true);
-    window->cbSweepKind->setCurrentIndex(window->cbSweepKind->findData(uSweep::skLog));
-    window->edSweepPoints->setValue(5);
+    window->SweepPanel->cbSweepKind->setCurrentIndex(window->SweepPanel->cbSweepKind->findData(uSweep::skLog));
+    window->SweepPanel->edSweepPoints->setValue(5);
     uFnc::GeneratorValues = {1000, 100, 300, 100000, 0, 0};
     At(pumpCalls + 3, [this] { ClickStop(); });
     ClickRun();
     EXPECT_TRUE(sweepLine->text().endsWith("stopped")) << sweepLine->text().toStdString();
-    window->cbSweepKind->setCurrentIndex(window->cbSweepKind->findData(uSweep::skList));
+    window->SweepPanel->cbSweepKind->setCurrentIndex(window->SweepPanel->cbSweepKind->findData(uSweep::skList));
     EXPECT_EQ(sweepLine->text(), "Not running");
 }
 
@@ -277,11 +279,11 @@ TEST_F(RunControlTest, StatusTextsFollowTheStateTheyDescribe)
 TEST_F(RunControlTest, RecalledSlotTextGoesWhenAValueChanges)
 {
     uFnc::GeneratorValues = {455000, 100, 300, 0, 0, 0};
-    window->StoreSlot(2);
-    window->SetValueAsKeypad(uFnc::vkFreqStart, 10700000);
-    ASSERT_TRUE(window->RecallSlot(2));
-    EXPECT_EQ(window->lbPresetInfo->text(), "Slot 2 recalled");
-    window->HistoryBack();
+    window->Presets->StoreSlot(2);
+    uFnc::SetValueAsKeypad(uFnc::vkFreqStart, 10700000);
+    ASSERT_TRUE(window->Presets->RecallSlot(2));
+    EXPECT_EQ(window->Presets->lbPresetInfo->text(), "Slot 2 recalled");
+    window->Presets->HistoryBack();
     EXPECT_EQ(uFnc::GeneratorValues.FreqStart, 10700000);
-    EXPECT_EQ(window->lbPresetInfo->text(), "");
+    EXPECT_EQ(window->Presets->lbPresetInfo->text(), "");
 }

@@ -14,6 +14,7 @@
 #include "logic/uSweep.h"
 #include "tests/support/CapturedErrors.h"
 #include "ui/SweepProgressView.h"
+#include "ui/SweepPanel.h"
 
 namespace {
 
@@ -47,10 +48,10 @@ TEST_P(SweepKindRunTest, EveryStepIsRelayThenFtw1ThenDwellAndStopEndsItAtOnce)
 {
     const KindCase& sweep = GetParam();
     window->chkSweepMode->setChecked(true);
-    SelectData(window->cbSweepKind, sweep.kind);
-    SelectData(window->cbSweepDirection, sweep.direction);
-    window->edSweepPoints->setValue(sweep.points);
-    window->edSweepList->setPlainText(QString::fromUtf8(sweep.list));
+    SelectData(window->SweepPanel->cbSweepKind, sweep.kind);
+    SelectData(window->SweepPanel->cbSweepDirection, sweep.direction);
+    window->SweepPanel->edSweepPoints->setValue(sweep.points);
+    window->SweepPanel->edSweepList->setPlainText(QString::fromUtf8(sweep.list));
     uFnc::GeneratorValues = {sweep.start, 100, 300, sweep.stop, sweep.step, sweep.dwell};
     At(static_cast<int>(sweep.steps.size()), [this] { ClickStop(); });
 
@@ -110,7 +111,7 @@ class RelayOnChangeTest : public RunControlTest, public ::testing::WithParamInte
 
 TEST_P(RelayOnChangeTest, OnlyTheFirstRelayFrameOfARunGoesOutWhileTheRelayStays)
 {
-    window->chkRelayOnChange->setChecked(true);
+    window->SweepPanel->chkRelayOnChange->setChecked(true);
     window->chkReleOn->setChecked(GetParam().relayBoxBefore);  // stopped: nothing is sent
     window->chkSweepMode->setChecked(true);
     // The last addition passes the stop, which is then written without a pump.
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RelayOnChangeTest,
 
 TEST_F(RunControlTest, RelayOptionStillSendsARelayChangeMadeOnTheControlTabDuringTheSweep)
 {
-    window->chkRelayOnChange->setChecked(true);
+    window->SweepPanel->chkRelayOnChange->setChecked(true);
     window->chkSweepMode->setChecked(true);
     window->chkReleOn2->setChecked(true);  // sends the relay on at once
     EXPECT_EQ(TakeTimeline(), Timeline{RelayFrame(true)});
@@ -172,7 +173,7 @@ class SweepKindRefusalTest : public RunControlTest, public ::testing::WithParamI
 TEST_P(SweepKindRefusalTest, RunIsRefusedWithTheReasonInTheStatusLine)
 {
     window->chkSweepMode->setChecked(true);
-    SelectData(window->cbSweepKind, GetParam().kind);
+    SelectData(window->SweepPanel->cbSweepKind, GetParam().kind);
     uFnc::GeneratorValues = {GetParam().start, 100, 300, GetParam().stop, 100, 0};
 
     ClickRun();
@@ -184,7 +185,7 @@ TEST_P(SweepKindRefusalTest, RunIsRefusedWithTheReasonInTheStatusLine)
     EXPECT_TRUE(status.contains(GetParam().reason)) << status.toStdString();
 
     // A RUN that starts clears the reason.
-    SelectData(window->cbSweepKind, uSweep::skLinear);
+    SelectData(window->SweepPanel->cbSweepKind, uSweep::skLinear);
     uFnc::GeneratorValues = {1000, 100, 300, 2000, 100, 0};
     At(pumpCalls + 1, [this] { ClickStop(); });
     ClickRun();
@@ -201,16 +202,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RunControlTest, ListSweepNeedsNoStartOrStopFrequency)
 {
     window->chkSweepMode->setChecked(true);
-    window->edSweepList->setPlainText("5000\n");
+    window->SweepPanel->edSweepList->setPlainText("5000\n");
     const struct {
         std::int32_t start, stop;
     } cases[] = {{1000, 0}, {0, 0}, {0, 2000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " ... " << c.stop);
         uFnc::GeneratorValues = {c.start, 100, 300, c.stop, 0, 0};
-        SelectData(window->cbSweepKind, uSweep::skList);
+        SelectData(window->SweepPanel->cbSweepKind, uSweep::skList);
         EXPECT_TRUE(window->CanRun());
-        SelectData(window->cbSweepKind, uSweep::skLog);
+        SelectData(window->SweepPanel->cbSweepKind, uSweep::skLog);
         EXPECT_FALSE(window->CanRun());
     }
 }
@@ -220,10 +221,10 @@ TEST_F(RunControlTest, ListSweepNeedsNoStartOrStopFrequency)
 TEST_F(RunControlTest, ProgressShowsStepOfPassFrequencyPassCountAndFollowsOnlyWhileRunning)
 {
     window->chkSweepMode->setChecked(true);
-    SelectData(window->cbSweepKind, uSweep::skLog);
-    window->edSweepPoints->setValue(5);
+    SelectData(window->SweepPanel->cbSweepKind, uSweep::skLog);
+    window->SweepPanel->edSweepPoints->setValue(5);
     uFnc::GeneratorValues = {1000, 100, 300, 100000, 0, 0};
-    TSweepProgressView& view = *window->pnSweepProgress;
+    TSweepProgressView& view = *window->SweepPanel->pnSweepProgress;
     QString atStep3;
     QString atStep7;
     bool followed = false;

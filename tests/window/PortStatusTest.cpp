@@ -29,6 +29,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/SerialDevices.h"
 #include "ui/DesignScale.h"
+#include "ui/PortChoice.h"
 #include "ui/PortStatus.h"
 
 namespace {
@@ -282,7 +283,7 @@ TEST_F(PortStatusTest, StatusLineShowsThePortInUseAfterEdComChanges)
     w.edCom->setText("7");
     // The port number stays until the next start; the Config tab says so.
     EXPECT_EQ(StatusLine().toStdString(), BoardLine("1 frame sent"));
-    EXPECT_EQ(w.lbComDevice->text(), "COM7 = /dev/ttyS6, used from the next start (frames go to COM5 until then)");
+    EXPECT_EQ(w.PortChoice->lbComDevice->text(), "COM7 = /dev/ttyS6, used from the next start (frames go to COM5 until then)");
     SendResetFrame();
     ExpectResetFrameArrives();
 }
@@ -403,7 +404,7 @@ TEST_F(PortStatusTest, DeviceListHoldsStableNamesThenTheOtherSerialPortsAfterAPr
 
     for (int refresh = 0; refresh < 2; ++refresh) {
         SCOPED_TRACE(refresh);
-        QComboBox* list = w.cbSerialPorts;
+        QComboBox* list = w.PortChoice->cbSerialPorts;
         ASSERT_EQ(list->count(), expected.size() + 1);
         EXPECT_EQ(list->itemText(0), "Choose a serial port…");
         EXPECT_TRUE(list->itemData(0).toString().isEmpty());
@@ -415,10 +416,10 @@ TEST_F(PortStatusTest, DeviceListHoldsStableNamesThenTheOtherSerialPortsAfterAPr
         EXPECT_EQ(list->itemText(1).toStdString(), stable + "  (" + board.DevicePath() + ")");
         // The settings name the board by its kernel name: its stable entry is shown.
         EXPECT_EQ(list->currentIndex(), 1);
-        w.btnRefreshPorts->click();
+        w.PortChoice->btnRefreshPorts->click();
     }
-    EXPECT_EQ(w.btnRefreshPorts->text(), "Refresh");
-    EXPECT_EQ(w.btnRefreshPorts->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(w.PortChoice->btnRefreshPorts->text(), "Refresh");
+    EXPECT_EQ(w.PortChoice->btnRefreshPorts->focusPolicy(), Qt::NoFocus);
     EXPECT_TRUE(board.ReadAll(100).empty());
 }
 
@@ -427,13 +428,13 @@ TEST_F(PortStatusTest, ChoosingAStableNameStoresItAndFramesGoThroughIt)
     const std::string stable = MakeStableNames();
     RouteComPortTo(kPort, "/nonexistent/tty");
     TfrmAD9854& w = Start();
-    QComboBox* list = w.cbSerialPorts;
+    QComboBox* list = w.PortChoice->cbSerialPorts;
     ASSERT_EQ(list->currentIndex(), 0);
     list->setCurrentIndex(1);
     emit list->activated(1);
 
     EXPECT_EQ(StoredMapping(), stable);
-    EXPECT_EQ(w.lbComDevice->text().toStdString(), "COM5 = " + stable);
+    EXPECT_EQ(w.PortChoice->lbComDevice->text().toStdString(), "COM5 = " + stable);
     EXPECT_EQ(list->currentIndex(), 1);
     SendResetFrame();
     ExpectResetFrameArrives();
@@ -445,18 +446,18 @@ TEST_F(PortStatusTest, ChosenDeviceIsStoredForTheComNumberAndTakesTheNextFrame)
 {
     RouteComPortTo(kPort, "/nonexistent/tty");
     TfrmAD9854& w = Start();
-    EXPECT_EQ(w.lbComDevice->text(), "COM5 = /nonexistent/tty");
+    EXPECT_EQ(w.PortChoice->lbComDevice->text(), "COM5 = /nonexistent/tty");
     SendResetFrame();  // dropped: the port object now exists with COM5
     ASSERT_NE(uFnc::PortDriver, nullptr);
 
-    QComboBox* list = w.cbSerialPorts;
+    QComboBox* list = w.PortChoice->cbSerialPorts;
     list->addItem("pseudo-terminal", QString::fromStdString(board.DevicePath()));
     const int index = list->count() - 1;
     list->setCurrentIndex(index);
     emit list->activated(index);
 
     EXPECT_EQ(StoredMapping(), board.DevicePath());
-    EXPECT_EQ(w.lbComDevice->text().toStdString(), "COM5 = " + board.DevicePath());
+    EXPECT_EQ(w.PortChoice->lbComDevice->text().toStdString(), "COM5 = " + board.DevicePath());
     EXPECT_EQ(list->currentIndex(), index);
     SendResetFrame();
     ExpectResetFrameArrives();
@@ -472,16 +473,16 @@ TEST_F(PortStatusTest, ChosenDeviceIsStoredForTheComNumberAndTakesTheNextFrame)
 TEST_F(PortStatusTest, ChoiceThatCannotBeStoredSaysWhy)
 {
     TfrmAD9854& w = Start();
-    QComboBox* list = w.cbSerialPorts;
+    QComboBox* list = w.PortChoice->cbSerialPorts;
     list->addItem("elsewhere", "/dev/ttyUSB7");
     const int index = list->count() - 1;
 
     w.edCom->setText("abc");
-    EXPECT_EQ(w.lbComDevice->text(), "COM 'abc' is not a valid number");
+    EXPECT_EQ(w.PortChoice->lbComDevice->text(), "COM 'abc' is not a valid number");
     list->setCurrentIndex(index);
     emit list->activated(index);
     EXPECT_EQ(StoredMapping(), board.DevicePath());
-    EXPECT_EQ(w.lbComDevice->text(), "COM 'abc' is not a valid number: the chosen device was not stored");
+    EXPECT_EQ(w.PortChoice->lbComDevice->text(), "COM 'abc' is not a valid number: the chosen device was not stored");
     EXPECT_EQ(list->currentIndex(), 0);
     EXPECT_TRUE(CapturedErrors().empty());
     EXPECT_EQ(w.edCom->text(), "abc");
@@ -503,7 +504,7 @@ TEST_F(PortStatusTest, ConfigTabKeepsItsDesignedControlsAndClipsNothing)
     ShowPage(w.tsCFG);
     SendResetFrame();
     w.edCom->setText("7");  // the longest device line: a port in use under another number
-    ASSERT_TRUE(w.lbComDevice->text().contains("next start"));
+    ASSERT_TRUE(w.PortChoice->lbComDevice->text().contains("next start"));
 
     EXPECT_EQ(w.Label1->pos(), QPoint(design::Px(27), design::Px(19)));
     EXPECT_EQ(w.edCom->geometry(), QRect(design::Px(93), design::Px(15), design::Px(41), design::Px(21)));
@@ -533,7 +534,7 @@ TEST_F(PortStatusTest, ConfigTabKeepsItsDesignedControlsAndClipsNothing)
         }
     }
     // Not even over the hidden reset button.
-    const QWidget* const added[] = {w.lbComDevice, w.lbSerialPorts, w.cbSerialPorts, w.btnRefreshPorts};
+    const QWidget* const added[] = {w.PortChoice->lbComDevice, w.PortChoice->lbSerialPorts, w.PortChoice->cbSerialPorts, w.PortChoice->btnRefreshPorts};
     for (const QWidget* control : added)
         EXPECT_FALSE(control->geometry().intersects(w.btnReset->geometry())) << control->objectName().toStdString();
 }

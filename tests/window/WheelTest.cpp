@@ -9,6 +9,7 @@
 
 #include "WindowFixture.h"
 #include "logic/uSweep.h"
+#include "ui/SweepPanel.h"
 
 namespace {
 
@@ -133,14 +134,14 @@ TEST_F(WindowTest, WheelScrollsWhatScrollsUnderThePointerAndStepsOverTheKeypad)
 {
     TfrmAD9854& w = Start();
     w.chkSweepMode->setChecked(true);
-    w.cbSweepKind->setCurrentIndex(w.cbSweepKind->findData(uSweep::skList));
+    w.SweepPanel->cbSweepKind->setCurrentIndex(w.SweepPanel->cbSweepKind->findData(uSweep::skList));
     QStringList lines;
     for (int point = 1; point <= 100; ++point)
         lines << QString("%1 kHz").arg(point);
-    w.edSweepList->setPlainText(lines.join('\n'));
+    w.SweepPanel->edSweepList->setPlainText(lines.join('\n'));
     Click({"btnGFreq", "btn5", "btnKHZ"});  // 5000, steps of 5000
     QScrollBar* page = w.sbBody->verticalScrollBar();
-    QScrollBar* list = w.edSweepList->verticalScrollBar();
+    QScrollBar* list = w.SweepPanel->edSweepList->verticalScrollBar();
     ASSERT_GT(page->maximum(), 0) << "the page fits the screen: nothing to scroll";
     const struct {
         const char* name;
@@ -148,7 +149,7 @@ TEST_F(WindowTest, WheelScrollsWhatScrollsUnderThePointerAndStepsOverTheKeypad)
         QScrollBar* scrolled;  // null: nothing scrolls
         std::int32_t value;
     } turns[] = {
-        {"sweep list", w.edSweepList->viewport(), list, 5000},
+        {"sweep list", w.SweepPanel->edSweepList->viewport(), list, 5000},
         {"page", w.btnGFreq, page, 5000},
         {"keypad", w.pnKeyboard, nullptr, 0},
     };

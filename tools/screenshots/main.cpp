@@ -27,6 +27,7 @@
 #include "platform/ErrorDisplay.h"
 #include "ui/RampControl.h"
 #include "ui/SweepPlot.h"
+#include "ui/SweepPanel.h"
 #include "ui/SweepProgressView.h"
 #include "ui/fAD9854.h"
 
@@ -49,15 +50,15 @@ bool SweepPicture(TfrmAD9854& window, const QDir& folder)
 {
     window.pgMain->setCurrentWidget(window.tsGEN);
     window.chkSweepMode->setChecked(true);
-    window.cbSweepKind->setCurrentIndex(window.cbSweepKind->findData(uSweep::skLog));
-    window.edSweepPoints->setValue(31);
+    window.SweepPanel->cbSweepKind->setCurrentIndex(window.SweepPanel->cbSweepKind->findData(uSweep::skLog));
+    window.SweepPanel->edSweepPoints->setValue(31);
     uFnc::GeneratorValues.FreqStart = 1000;
     uFnc::GeneratorValues.FreqStop = 1000000;
     uFnc::GeneratorValues.StepSleep = 20;
     window.vgFreqStart->SetValue(1000);
     window.vgFreqStop->SetValue(1000000);
     window.edSleep->setText("20");
-    window.pbSweepPlot->Refresh();
+    window.SweepPanel->pbSweepPlot->Refresh();
     uSweep::Progress = {};
     uSweep::Progress.Running = true;
     uSweep::Progress.Pass = 3;
@@ -65,7 +66,7 @@ bool SweepPicture(TfrmAD9854& window, const QDir& folder)
     uSweep::Progress.Step = 17;
     uSweep::Progress.Frequency = 39811;
     uSweep::Progress.LastPassSeconds = 1.14;
-    window.pnSweepProgress->ShowProgress();
+    window.SweepPanel->pnSweepProgress->ShowProgress();
     QApplication::processEvents();
     return SavePanel(window, folder, "sweep.png");
 }
@@ -74,13 +75,13 @@ bool SweepPicture(TfrmAD9854& window, const QDir& folder)
 // field with the time reached and the triangle of one pass.
 bool RampPicture(TfrmAD9854& window, const QDir& folder)
 {
-    window.cbSweepKind->setCurrentIndex(window.cbSweepKind->findData(uSweep::skRamp));
+    window.SweepPanel->cbSweepKind->setCurrentIndex(window.SweepPanel->cbSweepKind->findData(uSweep::skRamp));
     uFnc::GeneratorValues.FreqStep = 1000;
     window.vgFreqStep->SetValue(1000);
-    window.Ramp()->SetTimeUs(1000);
+    window.SweepPanel->Ramp()->SetTimeUs(1000);
     uSweep::Progress = {};
-    window.pnSweepProgress->ShowProgress();
-    window.pbSweepPlot->Refresh();
+    window.SweepPanel->pnSweepProgress->ShowProgress();
+    window.SweepPanel->pbSweepPlot->Refresh();
     QApplication::processEvents();
     return SavePanel(window, folder, "ramp.png");
 }
@@ -121,9 +122,9 @@ int main(int argc, char** argv)
     // Units, an entry with what its unit keys would do, and the tooltip of a
     // greyed button. The tooltip is a window of its own: grab the screen.
     window.pgMain->setCurrentWidget(window.tsGEN);
-    window.SetValueAsKeypad(uFnc::vkFreqStart, 10700000);
-    window.SetValueAsKeypad(uFnc::vkAmplI, 2048);
-    window.SetValueAsKeypad(uFnc::vkAmplQ, 2048);
+    uFnc::SetValueAsKeypad(uFnc::vkFreqStart, 10700000);
+    uFnc::SetValueAsKeypad(uFnc::vkAmplI, 2048);
+    uFnc::SetValueAsKeypad(uFnc::vkAmplQ, 2048);
     for (int digit : {4, 5, 5})
         window.EntryKeyClick(digit);
     QApplication::processEvents();

@@ -1,6 +1,5 @@
-// The sweep kinds in the Sweep mode panel: kind, log points, direction, the
-// list editor with Load and Save, the plot of one pass and the progress of a
-// running sweep; their settings; the relay option of the Config tab.
+#include "ui/SweepPanel.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -28,13 +27,6 @@
 using namespace windowparts;
 
 namespace {
-
-// Settings entries of the sweep kinds and the relay option.
-constexpr std::uint32_t KindEntry = 14;
-constexpr std::uint32_t PointsEntry = 15;
-constexpr std::uint32_t DirectionEntry = 16;
-constexpr std::uint32_t ListFileEntry = 17;
-constexpr std::uint32_t RelayOnChangeEntry = 18;
 
 // A list of 10000 points with comments fits easily; anything bigger (or a
 // device, a FIFO) is no list file.
@@ -85,8 +77,10 @@ std::optional<QByteArray> ReadListFile(const QString& path, QString& reason)
 
 // ---- Layout ----------------------------------------------------------------------
 
-void TfrmAD9854::BuildSweepControls()
+TSweepPanel::TSweepPanel(TfrmAD9854& window) : QObject(&window), window_(window)
 {
+    QFrame* Panel9 = window.Panel9;
+    QWidget* tsCFG = window.tsCFG;
     lbSweepKind = NewLabel(Panel9, "lbSweepKind", "Sweep", 404, 10);
     cbSweepKind = new QComboBox(Panel9);
     cbSweepKind->setObjectName("cbSweepKind");
@@ -144,7 +138,7 @@ void TfrmAD9854::BuildSweepControls()
     pnSweepProgress = new TSweepProgressView(Panel9);
     pnSweepProgress->setObjectName("pnSweepProgress");
     design::Place(pnSweepProgress, 590, 142, 226, 56);
-    ramp_ = new TRampControl(*this, Panel9);
+    ramp_ = new TRampControl(window, Panel9);
 
     chkRelayOnChange = NewControl<QCheckBox>(tsCFG, "chkRelayOnChange",
                                              "Relay frame only when the relay changes (twice the sweep speed)",
@@ -153,42 +147,42 @@ void TfrmAD9854::BuildSweepControls()
                                  "On: only the first one of a RUN and those that change the relay.");
 }
 
-void TfrmAD9854::ConnectSweepControls()
+void TSweepPanel::Connect()
 {
-    const auto guarded = [this](void (TfrmAD9854::*handler)()) {
+    const auto guarded = [this](void (TSweepPanel::*handler)()) {
         return [this, handler] { platform::RunGuarded([&] { (this->*handler)(); }); };
     };
-    connect(cbSweepKind, &QComboBox::currentIndexChanged, this, guarded(&TfrmAD9854::cbSweepKindChange));
-    connect(edSweepPoints, &QSpinBox::valueChanged, this, guarded(&TfrmAD9854::edSweepPointsChange));
+    connect(cbSweepKind, &QComboBox::currentIndexChanged, this, guarded(&TSweepPanel::cbSweepKindChange));
+    connect(edSweepPoints, &QSpinBox::valueChanged, this, guarded(&TSweepPanel::edSweepPointsChange));
     connect(cbSweepDirection, &QComboBox::currentIndexChanged, this,
-            guarded(&TfrmAD9854::cbSweepDirectionChange));
-    connect(edSweepList, &QPlainTextEdit::textChanged, this, guarded(&TfrmAD9854::edSweepListChange));
-    ConnectClick(btnSweepListLoad, this, &TfrmAD9854::btnSweepListLoadClick);
-    ConnectClick(btnSweepListSave, this, &TfrmAD9854::btnSweepListSaveClick);
-    ConnectToggle(chkRelayOnChange, this, &TfrmAD9854::chkRelayOnChangeClick);
+            guarded(&TSweepPanel::cbSweepDirectionChange));
+    connect(edSweepList, &QPlainTextEdit::textChanged, this, guarded(&TSweepPanel::edSweepListChange));
+    ConnectClick(btnSweepListLoad, this, &TSweepPanel::btnSweepListLoadClick);
+    ConnectClick(btnSweepListSave, this, &TSweepPanel::btnSweepListSaveClick);
+    ConnectToggle(chkRelayOnChange, this, &TSweepPanel::chkRelayOnChangeClick);
 }
 
 // ---- Handlers ----------------------------------------------------------------------
 
-void TfrmAD9854::cbSweepKindChange()
+void TSweepPanel::cbSweepKindChange()
 {
     uSweep::SweepSettings.Kind = static_cast<uSweep::TSweepKind>(cbSweepKind->currentData().toInt());
     ShowSweepKind();
 }
 
-void TfrmAD9854::edSweepPointsChange()
+void TSweepPanel::edSweepPointsChange()
 {
     uSweep::SweepSettings.Points = edSweepPoints->value();
     pbSweepPlot->Refresh();
 }
 
-void TfrmAD9854::cbSweepDirectionChange()
+void TSweepPanel::cbSweepDirectionChange()
 {
     uSweep::SweepSettings.Direction = static_cast<uSweep::TSweepDirection>(cbSweepDirection->currentData().toInt());
     pbSweepPlot->Refresh();
 }
 
-void TfrmAD9854::ShowSweepKind()
+void TSweepPanel::ShowSweepKind()
 {
     const uSweep::TSweepKind kind = uSweep::SweepSettings.Kind;
     const bool list = kind == uSweep::skList;
@@ -196,19 +190,19 @@ void TfrmAD9854::ShowSweepKind()
     edSweepPoints->setEnabled(kind == uSweep::skLog);
     // The chip steps at its own pace: no direction and no dwell, its time instead.
     cbSweepDirection->setEnabled(!ramp);
-    btnSleep->setEnabled(chkSweepMode->isChecked() && !ramp);
+    window_.btnSleep->setEnabled(window_.chkSweepMode->isChecked() && !ramp);
     ramp_->ShowKind(ramp);
     // A list replaces the stop and step values: its editor takes their place.
     pnSweepList->setVisible(list);
-    pnSweeoStopFR->setVisible(!list);
-    pnSeepStep->setVisible(!list);
-    btnStopFR->setEnabled(chkSweepMode->isChecked() && !list);
-    btnStep->setEnabled(chkSweepMode->isChecked() && !list);
+    window_.pnSweeoStopFR->setVisible(!list);
+    window_.pnSeepStep->setVisible(!list);
+    window_.btnStopFR->setEnabled(window_.chkSweepMode->isChecked() && !list);
+    window_.btnStep->setEnabled(window_.chkSweepMode->isChecked() && !list);
     pbSweepPlot->Refresh();
     pnSweepProgress->Forget();
 }
 
-void TfrmAD9854::edSweepListChange()
+void TSweepPanel::edSweepListChange()
 {
     // What is being typed is taken when the editor is left: "12" on the way
     // to a bad "12 parsecs" must not reach a running sweep. A list set by
@@ -216,7 +210,7 @@ void TfrmAD9854::edSweepListChange()
     TakeSweepList(!edSweepList->hasFocus());
 }
 
-void TfrmAD9854::TakeSweepList(bool take)
+void TSweepPanel::TakeSweepList(bool take)
 {
     const std::string text = edSweepList->toPlainText().toStdString();
     const uSweepList::TListParse parse = uSweepList::ParseList(text);
@@ -240,7 +234,7 @@ void TfrmAD9854::TakeSweepList(bool take)
     pbSweepPlot->Refresh();
 }
 
-bool TfrmAD9854::LoadSweepList(const QString& path)
+bool TSweepPanel::LoadSweepList(const QString& path)
 {
     QString reason;
     const std::optional<QByteArray> bytes = ReadListFile(path, reason);
@@ -264,7 +258,7 @@ bool TfrmAD9854::LoadSweepList(const QString& path)
     return true;
 }
 
-bool TfrmAD9854::SaveSweepList(const QString& path)
+bool TSweepPanel::SaveSweepList(const QString& path)
 {
     QSaveFile file(path);
     const QByteArray text = edSweepList->toPlainText().toUtf8();
@@ -278,35 +272,35 @@ bool TfrmAD9854::SaveSweepList(const QString& path)
     return true;
 }
 
-void TfrmAD9854::btnSweepListLoadClick()
+void TSweepPanel::btnSweepListLoadClick()
 {
-    const QString path = QFileDialog::getOpenFileName(this, "Load sweep list",
+    const QString path = QFileDialog::getOpenFileName(&window_, "Load sweep list",
                                                       ToQString(uSweep::SweepSettings.ListFile), ListFileFilter);
     if (!path.isEmpty())
         LoadSweepList(path);
 }
 
-void TfrmAD9854::btnSweepListSaveClick()
+void TSweepPanel::btnSweepListSaveClick()
 {
-    const QString path = QFileDialog::getSaveFileName(this, "Save sweep list",
+    const QString path = QFileDialog::getSaveFileName(&window_, "Save sweep list",
                                                       ToQString(uSweep::SweepSettings.ListFile), ListFileFilter);
     if (!path.isEmpty())
         SaveSweepList(path);
 }
 
-void TfrmAD9854::chkRelayOnChangeClick()
+void TSweepPanel::chkRelayOnChangeClick()
 {
     pbSweepPlot->SetFramesPerStep(chkRelayOnChange->isChecked() ? 1 : 2);
 }
 
-std::string TfrmAD9854::SweepRefusal() const
+std::string TSweepPanel::SweepRefusal() const
 {
-    if (!chkSweepMode->isChecked())
+    if (!window_.chkSweepMode->isChecked())
         return {};
     return uSweep::RefusalOf(uFnc::GeneratorValues, uSweep::SweepSettings);
 }
 
-void TfrmAD9854::RunSweepShown()
+void TSweepPanel::RunSweepShown()
 {
     if (uSweep::SweepSettings.Kind == uSweep::skRamp) {
         ramp_->Run();
@@ -324,28 +318,28 @@ void TfrmAD9854::RunSweepShown()
 
 // ---- Settings ----------------------------------------------------------------------
 
-void TfrmAD9854::LoadSweepSettings()
+void TSweepPanel::LoadSettings()
 {
     // A file without these entries gives the defaults: the linear sweep upwards.
     std::string text;
-    uCfg::ReadSetting(KindEntry, text);
+    uCfg::ReadSetting(uCfg::SweepKindEntry, text);
     const uSweep::TSweepKind kind = uSweep::KindFromText(text).value_or(uSweep::skLinear);
     text.clear();
-    uCfg::ReadSetting(PointsEntry, text);
+    uCfg::ReadSetting(uCfg::SweepPointsEntry, text);
     std::int32_t points = 0;
     if (platform::TryStrToInt(text, points))
         edSweepPoints->setValue(points);  // within 2 ... 10000
     text.clear();
-    uCfg::ReadSetting(DirectionEntry, text);
+    uCfg::ReadSetting(uCfg::SweepDirectionEntry, text);
     const auto direction = uSweep::DirectionFromText(text).value_or(uSweep::sdUp);
     cbSweepDirection->setCurrentIndex(cbSweepDirection->findData(direction));
     text.clear();
-    uCfg::ReadSetting(ListFileEntry, text);
+    uCfg::ReadSetting(uCfg::SweepListFileEntry, text);
     uSweep::SweepSettings.ListFile = text;
     if (!text.empty())
         LoadSweepList(ToQString(text));
     text.clear();
-    uCfg::ReadSetting(RelayOnChangeEntry, text);
+    uCfg::ReadSetting(uCfg::RelayOnChangeEntry, text);
     chkRelayOnChange->setChecked(text == "1");
     ramp_->LoadSettings();
     cbSweepKind->setCurrentIndex(cbSweepKind->findData(kind));
@@ -353,13 +347,13 @@ void TfrmAD9854::LoadSweepSettings()
     ShowSweepKind();
 }
 
-void TfrmAD9854::SaveSweepSettings()
+void TSweepPanel::SaveSettings()
 {
     const uSweep::TSweepSettings& settings = uSweep::SweepSettings;
-    uCfg::WriteSetting(KindEntry, uSweep::KindText(settings.Kind));
-    uCfg::WriteSetting(PointsEntry, std::to_string(settings.Points));
-    uCfg::WriteSetting(DirectionEntry, uSweep::DirectionText(settings.Direction));
-    uCfg::WriteSetting(ListFileEntry, settings.ListFile);
-    uCfg::WriteSetting(RelayOnChangeEntry, chkRelayOnChange->isChecked() ? "1" : "0");
+    uCfg::WriteSetting(uCfg::SweepKindEntry, uSweep::KindText(settings.Kind));
+    uCfg::WriteSetting(uCfg::SweepPointsEntry, std::to_string(settings.Points));
+    uCfg::WriteSetting(uCfg::SweepDirectionEntry, uSweep::DirectionText(settings.Direction));
+    uCfg::WriteSetting(uCfg::SweepListFileEntry, settings.ListFile);
+    uCfg::WriteSetting(uCfg::RelayOnChangeEntry, chkRelayOnChange->isChecked() ? "1" : "0");
     ramp_->SaveSettings();
 }

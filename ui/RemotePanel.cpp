@@ -1,6 +1,4 @@
-// The window's side of the remote interface: the remote control group of the
-// Config tab and the store path that value commands share with the keypad.
-#include "ui/fAD9854.h"
+#include "ui/RemotePanel.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -12,6 +10,7 @@
 #include "logic/uRemoteCfg.h"
 #include "ui/RemoteControl.h"
 #include "ui/WindowParts.h"
+#include "ui/fAD9854.h"
 
 using namespace windowparts;
 
@@ -21,9 +20,9 @@ const QColor WarningRed(192, 0, 0);
 
 } // namespace
 
-void TfrmAD9854::BuildRemoteConfig()
+TRemotePanel::TRemotePanel(TfrmAD9854& window) : QObject(&window)
 {
-    gbRemote = NewControl<QGroupBox>(tsCFG, "gbRemote", "Remote control (SCPI over TCP)", {27, 140, 600, 130});
+    gbRemote = NewControl<QGroupBox>(window.tsCFG, "gbRemote", "Remote control (SCPI over TCP)", {27, 140, 600, 130});
     chkRemote = NewControl<QCheckBox>(gbRemote, "chkRemote", "Listen for remote commands", {12, 22, 250, 17});
     lbRemotePort = NewLabel(gbRemote, "lbRemotePort", "Port", 12, 50);
     edRemotePort = new QLineEdit(gbRemote);
@@ -37,15 +36,15 @@ void TfrmAD9854::BuildRemoteConfig()
     lbRemoteWarning->setWordWrap(true);
     SetTextColour(lbRemoteWarning, QPalette::WindowText, WarningRed);
 
-    remote_ = new TRemoteControl(*this);
+    remote_ = new TRemoteControl(window);
     connect(remote_, &TRemoteControl::StateChanged, this, [this] { ShowRemoteState(); });
-    ConnectClick(chkRemote, this, &TfrmAD9854::chkRemoteClick);
-    ConnectClick(btnRemoteApply, this, &TfrmAD9854::btnRemoteApplyClick);
+    ConnectClick(chkRemote, this, &TRemotePanel::chkRemoteClick);
+    ConnectClick(btnRemoteApply, this, &TRemotePanel::btnRemoteApplyClick);
     connect(edRemotePort, &QLineEdit::returnPressed, this,
             [this] { platform::RunGuarded([this] { btnRemoteApplyClick(); }); });
 }
 
-void TfrmAD9854::StartRemote()
+void TRemotePanel::Start()
 {
     remote_->Start();
     const uRemoteCfg::TRemoteSettings settings = uRemoteCfg::ReadRemoteSettings();
@@ -54,7 +53,7 @@ void TfrmAD9854::StartRemote()
     edRemotePort->setText(QString::number(settings.Port));
 }
 
-void TfrmAD9854::ShowRemoteState()
+void TRemotePanel::ShowRemoteState()
 {
     lbRemoteState->setText(remote_->StateText());
     const QString warning = remote_->WarningText();
@@ -62,12 +61,12 @@ void TfrmAD9854::ShowRemoteState()
     lbRemoteWarning->setVisible(!warning.isEmpty());
 }
 
-void TfrmAD9854::chkRemoteClick()
+void TRemotePanel::chkRemoteClick()
 {
     btnRemoteApplyClick();
 }
 
-void TfrmAD9854::btnRemoteApplyClick()
+void TRemotePanel::btnRemoteApplyClick()
 {
     bool ok = false;
     const uint port = edRemotePort->text().trimmed().toUInt(&ok);
@@ -76,10 +75,4 @@ void TfrmAD9854::btnRemoteApplyClick()
         return;
     }
     remote_->Configure(chkRemote->isChecked(), static_cast<std::uint16_t>(port));
-}
-
-void TfrmAD9854::StoreValue(std::int32_t kind, std::int32_t value)
-{
-    uFnc::GeneratorValues[kind] = value;
-    ShowStoredValue(kind, value);
 }
