@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "logic/uQuantity.h"
@@ -303,6 +304,25 @@ std::int32_t MillisecondsParam(const std::string& text, std::int32_t maxMs)
     if (!std::isfinite(ms) || ms < 0 || ms > maxMs)
         throw OutOfRange("0", SecondsText(maxMs), "s");
     return static_cast<std::int32_t>(ms);
+}
+
+std::int64_t MicrosecondsParam(const std::string& text, std::int64_t minUs, std::int64_t maxUs)
+{
+    if (const std::optional<bool> limit = LimitWord(text))
+        return *limit ? maxUs : minUs;
+    const std::optional<double> seconds = uQuantity::TimeSeconds(Quantity(text));
+    if (!seconds)
+        throw EScpiError(InvalidSuffix, text);
+    const double us = std::round(*seconds * 1e6);
+    if (!std::isfinite(us) || us < static_cast<double>(minUs) || us > static_cast<double>(maxUs)) {
+        const auto secondsText = [](std::int64_t value) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value) / 1e6);
+            return std::string(text);
+        };
+        throw OutOfRange(secondsText(minUs), secondsText(maxUs), "s");
+    }
+    return static_cast<std::int64_t>(us);
 }
 
 std::int64_t IntegerParam(const std::string& text, std::int64_t min, std::int64_t max)

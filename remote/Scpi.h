@@ -83,7 +83,10 @@ bool HeaderMatches(std::string_view pattern, std::string_view header);
 std::int32_t FrequencyParam(const std::string& text, std::int32_t max);
 // A time in seconds (S or MS allowed), in whole milliseconds, 0 ... max ms.
 std::int32_t MillisecondsParam(const std::string& text, std::int32_t maxMs);
-// A plain number without unit, rounded, min ... max.
+// A time in seconds (S or MS allowed), in whole microseconds, minUs ... maxUs;
+// MINimum and MAXimum give those bounds.
+std::int64_t MicrosecondsParam(const std::string& text, std::int64_t minUs, std::int64_t maxUs);
+// A plain number without unit, rounded, min ... max. Also #H, #B and #Q forms.
 std::int64_t IntegerParam(const std::string& text, std::int64_t min, std::int64_t max);
 // ON|OFF|1|0.
 bool BooleanParam(const std::string& text);

@@ -8,14 +8,17 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "logic/uAd9854Df.h"
 #include "logic/uFnc.h"
 #include "logic/uInstance.h"
+#include "logic/uRamp.h"
 #include "logic/uSweepList.h"
 #include "ui/DirectRegisterRows.h"
 #include "ui/PresetPanel.h"
+#include "ui/RampControl.h"
 #include "ui/SweepPanel.h"
 #include "ui/fAD9854.h"
 
@@ -44,10 +47,34 @@ void SelectSweepKind(TfrmAD9854& w, uSweep::TSweepKind kind)
     w.SweepPanel->cbSweepKind->setCurrentIndex(w.SweepPanel->cbSweepKind->findData(kind));
 }
 
-// Linear or log: the kind of SWEep mode, also while LIST is chosen.
+bool IsSpacing(uSweep::TSweepKind kind)
+{
+    return kind == uSweep::skLinear || kind == uSweep::skLog;
+}
+
+// Linear or log: the spacing of the stepped sweep, also while LIST or the
+// ramp in the chip is chosen.
 uSweep::TSweepKind SweepSpacing(uSweep::TSweepKind spacing)
 {
-    return uSweep::SweepSettings.Kind == uSweep::skList ? spacing : uSweep::SweepSettings.Kind;
+    return IsSpacing(uSweep::SweepSettings.Kind) ? uSweep::SweepSettings.Kind : spacing;
+}
+
+// The kind FREQuency:MODE SWEep chooses: the current one unless it is the
+// list, else the stepped spacing or the ramp as SWEep:GENeration last said.
+uSweep::TSweepKind SweptKind(uSweep::TSweepKind spacing, bool analog)
+{
+    const uSweep::TSweepKind kind = uSweep::SweepSettings.Kind;
+    if (kind != uSweep::skList)
+        return kind;
+    return analog ? uSweep::skRamp : spacing;
+}
+
+// A time in seconds as a reply: up to nine figures.
+std::string SecondsReply(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", seconds);
+    return text;
 }
 
 // The points of a list command, frequencies still to be read; -223 beyond
@@ -186,6 +213,7 @@ std::vector<TCommand> SweepCommands(const TContext& context)
 {
     TfrmAD9854& w = context.Window;
     uSweep::TSweepKind& spacing = context.Spacing;
+    bool& analog = context.Analog;
     return {
         FrequencyValue("[SOURce]:SWEep:STEP", uFnc::vkFreqStep),
         {"[SOURce]:SWEep:DWELl",
@@ -200,10 +228,12 @@ std::vector<TCommand> SweepCommands(const TContext& context)
         // CW is the single tone; SWEep the sweep with its spacing; LIST the
         // sweep over the list.
         {"[SOURce]:FREQuency:MODE",
-         [&w, &spacing](TCall& call) {
+         [&w, &spacing, &analog](TCall& call) {
              const std::size_t mode = scpi::ChoiceParam(call.Param(), {"CW", "SWEep", "LIST"});
+             if (mode == 2 && uSweep::SweepSettings.Kind != uSweep::skList)
+                 analog = uSweep::SweepSettings.Kind == uSweep::skRamp;
              if (mode > 0)
-                 SelectSweepKind(w, mode == 2 ? uSweep::skList : spacing);
+                 SelectSweepKind(w, mode == 2 ? uSweep::skList : SweptKind(spacing, analog));
              w.chkSweepMode->setChecked(mode > 0);
          },
          [&w](TCall& call) {
@@ -212,17 +242,48 @@ std::vector<TCommand> SweepCommands(const TContext& context)
                  : uSweep::SweepSettings.Kind == uSweep::skList ? "LIST"
                                                                 : "SWE";
          }},
-        // The spacing of SWEep mode; while LIST is chosen it is kept for the next SWEep.
+        // The spacing of SWEep mode; while LIST or the ramp in the chip is
+        // chosen it is kept for the next stepped SWEep.
         {"[SOURce]:SWEep:SPACing",
          [&w, &spacing](TCall& call) {
              spacing =
                  scpi::ChoiceParam(call.Param(), {"LINear", "LOGarithmic"}) == 1 ? uSweep::skLog : uSweep::skLinear;
-             if (uSweep::SweepSettings.Kind != uSweep::skList)
+             if (IsSpacing(uSweep::SweepSettings.Kind))
                  SelectSweepKind(w, spacing);
          },
          [&spacing](TCall& call) {
              call.NoParams();
              call.Reply = SweepSpacing(spacing) == uSweep::skLog ? "LOG" : "LIN";
+         }},
+        // STEPped: the panel's sweeps, written step by step; ANALog: the ramp
+        // the chip runs by itself.
+        {"[SOURce]:SWEep:GENeration",
+         [&w, &spacing, &analog](TCall& call) {
+             analog = scpi::ChoiceParam(call.Param(), {"STEPped", "ANALog"}) == 1;
+             if (analog)
+                 SelectSweepKind(w, uSweep::skRamp);
+             else if (uSweep::SweepSettings.Kind == uSweep::skRamp)
+                 SelectSweepKind(w, spacing);
+         },
+         [](TCall& call) {
+             call.NoParams();
+             call.Reply = uSweep::SweepSettings.Kind == uSweep::skRamp ? "ANAL" : "STEP";
+         }},
+        // One ramp up of the ramp in the chip; MINimum and MAXimum are what
+        // the counter gives for the steps of start, stop and step now (the
+        // time field's bounds while those make no ramp).
+        {"[SOURce]:SWEep:TIME",
+         [&w](TCall& call) {
+             const std::int64_t steps = w.SweepPanel->Ramp()->Plan().Ramp.Steps;
+             const std::int64_t min = steps > 0 ? uRamp::MinTimeUsFor(steps) : uRamp::MinTimeUs;
+             const std::int64_t max = steps > 0 ? uRamp::MaxTimeUsFor(steps) : uRamp::MaxTimeUs;
+             w.SweepPanel->Ramp()->SetTimeUs(scpi::MicrosecondsParam(call.Param(), min, max));
+         },
+         [&w](TCall& call) {
+             call.NoParams();
+             const uRamp::TRampPlan plan = w.SweepPanel->Ramp()->Plan();
+             call.Reply = SecondsReply(plan.Ok() ? plan.Ramp.UpSeconds()
+                                                 : static_cast<double>(w.SweepPanel->Ramp()->TimeUs()) / 1e6);
          }},
         {"[SOURce]:SWEep:POINts",
          [&w](TCall& call) {
@@ -298,6 +359,10 @@ std::vector<TCommand> OutputCommands(const TContext& context)
              w.rbRun->setChecked(true);
              if (!canRun) {
                  const std::string reason = w.SweepPanel->SweepRefusal();
+                 // A ramp the counter cannot time is a value out of range.
+                 if (w.chkSweepMode->isChecked() && uSweep::SweepSettings.Kind == uSweep::skRamp &&
+                     w.SweepPanel->Ramp()->Plan().TimeOutOfRange)
+                     throw EScpiError(scpi::DataOutOfRange, reason);
                  throw EScpiError(scpi::SettingsConflict,
                                   reason.empty() ? "RUN needs a start frequency, and in sweep mode a stop "
                                                    "frequency not below it"

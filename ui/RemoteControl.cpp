@@ -102,8 +102,10 @@ void TRemoteControl::NoteTransport()
 
 void TRemoteControl::BuildCommands()
 {
-    if (uSweep::SweepSettings.Kind != uSweep::skList)
-        spacing_ = uSweep::SweepSettings.Kind;
+    const uSweep::TSweepKind kind = uSweep::SweepSettings.Kind;
+    if (kind == uSweep::skLinear || kind == uSweep::skLog)
+        spacing_ = kind;
+    analog_ = kind == uSweep::skRamp;
     table_.Post = [](std::function<void()> action) { platform::PostAsInput(std::move(action)); };
-    table_.Commands = remotecommands::AllCommands({window_, spacing_});
+    table_.Commands = remotecommands::AllCommands({window_, spacing_, analog_});
 }

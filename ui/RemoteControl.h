@@ -50,4 +50,5 @@ private:
     uSweep::TSweepKind spacing_ = uSweep::skLinear;
     QPointer<scpi::TSession> faultTold_; // the client last told of a dropped frame
     std::string faultText_; // and what it was told
+    bool analog_ = false;  // SWEep:GENeration ANALog
 };

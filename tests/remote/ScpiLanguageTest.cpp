@@ -109,6 +109,13 @@ TEST(ScpiParameters, TimesIntegersBooleansAndChoices)
     EXPECT_EQ(SecondsText(20), "0.02");
     EXPECT_EQ(SecondsText(10000), "10");
     EXPECT_EQ(SecondsText(1234), "1.234");
+    EXPECT_EQ(MicrosecondsParam("0.001", 2, 3495254), 1000);
+    EXPECT_EQ(MicrosecondsParam("2.5 ms", 2, 3495254), 2500);
+    EXPECT_EQ(MicrosecondsParam("MIN", 2, 3495254), 2);
+    EXPECT_EQ(MicrosecondsParam("MAX", 2, 3495254), 3495254);
+    EXPECT_EQ(ErrorCodeOf([] { MicrosecondsParam("0.000001", 2, 3495254); }), DataOutOfRange);
+    EXPECT_EQ(ErrorCodeOf([] { MicrosecondsParam("3.5", 2, 3495254); }), DataOutOfRange);
+    EXPECT_EQ(ErrorCodeOf([] { MicrosecondsParam("1 kHz", 2, 3495254); }), InvalidSuffix);
 
     EXPECT_EQ(IntegerParam("4095", 0, 4095), 4095);
     EXPECT_EQ(IntegerParam("#H110F0240", 0, 0xFFFFFFFFLL), 0x110F0240);
