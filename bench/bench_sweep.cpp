@@ -10,11 +10,16 @@
 // widget shown, refreshed at its own pace), in alternating rounds so drift of
 // the machine hits both alike, and reports what the display costs.
 // Runs on the offscreen platform unless a display is given.
+//
+// Beside it: the ramp in the chip for the same kind of sweep (1 kHz to 1 MHz
+// in 1 kHz steps, 1 ms up), its steps per second taken from the virtual
+// board's model of the chip, and the line time RUN spends writing it.
 
 #include <QApplication>
 #include <QTimer>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -23,10 +28,12 @@
 
 #include "logic/uAD9854.h"
 #include "logic/uFnc.h"
+#include "logic/uRamp.h"
 #include "logic/uSweep.h"
 #include "platform/ErrorDisplay.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/TempConfigHome.h"
+#include "tools/board/RampModel.h"
 #include "ui/SweepProgressView.h"
 
 namespace {
@@ -57,6 +64,36 @@ double ThreadSeconds()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// The ramp RUN writes, as the board decodes it from the register image the
+// panel's setters fill; its model gives the clocks of one ramp up.
+struct TRampFigures {
+    std::int64_t Steps = 0;
+    double UpSeconds = 0;
+    double StepsPerSecond() const { return Steps / UpSeconds; }
+};
+
+TRampFigures MeasureRamp(std::int32_t start, std::int32_t stop, std::int32_t step, std::int64_t timeUs)
+{
+    const uRamp::TRampPlan plan = uRamp::PlanRamp(start, stop, step, timeUs);
+    if (!plan.Ok()) {
+        std::printf("ramp refused: %s\n", plan.Refusal.c_str());
+        return {};
+    }
+    uAD9854::SetFrequency1(start);
+    uAD9854::SetFrequency2(stop);
+    uAD9854::SetDeltaFrequency(step);
+    uAD9854::SetRampRateClock(static_cast<std::uint32_t>(plan.Ramp.RateClock));
+    board::RegisterBytes image{};
+    std::copy(uAD9854::RegisterImage.begin(), uAD9854::RegisterImage.end(), image.begin());
+    image[0x1F] = 0x24; // ramped FSK with the triangle bit
+    const board::RampSetting ramp = *board::RampOf(image);
+    const std::vector<board::RampPoint> pass = board::RampPass(ramp);
+    const std::int64_t up = board::StepsUp(ramp);
+    const auto turn =
+        std::find_if(pass.begin(), pass.end(), [&](const board::RampPoint& p) { return p.Word == ramp.Ftw2; });
+    return {up, static_cast<double>(turn->Clock) / static_cast<double>(uAd9854Df::SystemClockHz)};
 }
 
 struct TRate {
@@ -135,13 +172,20 @@ int main(int argc, char** argv)
     }
     const double refreshSeconds = (ThreadSeconds() - refreshStart) / Refreshes;
 
+    // The ramp in the chip: RUN writes FTW1 (after its relay frame), FTW2, the
+    // delta word, the ramp rate clock and the control register twice.
+    constexpr int RampFrames = 7;
+    const std::size_t sentBeforeRamp = static_cast<std::size_t>(stepsDone) * FramesPerStep * 8;
+    uAD9854::OnFreq1Write = nullptr;
+    const TRampFigures ramp = MeasureRamp(1000, 1000000, 1000, 1000);
+
     // Let the last frames reach the reader before it stops.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     stop = true;
     reader.join();
 
     // Each sweep's closing FTW1 = 0 is one step more (with its relay frame).
-    const std::size_t expectedBytes = static_cast<std::size_t>(stepsDone) * FramesPerStep * 8;
+    const std::size_t expectedBytes = sentBeforeRamp + 4 * 8; // the ramp's four register frames
     std::printf("sweep steps          %d (%d frames each) through %s, %zu of %zu bytes arrived\n", stepsDone,
                 FramesPerStep, board.DevicePath().c_str(), received, expectedBytes);
     std::printf("software rate        %.0f steps/s of processor time (%.4f ms per step) without the "
@@ -159,6 +203,13 @@ int main(int argc, char** argv)
                 plain.PerWallSecond(), shown.PerWallSecond());
     std::printf("line limit           %.0f steps/s at 9600 baud\n", LineStepsPerSecond);
     std::printf("headroom             %.1f x the line limit\n", plain.PerWallSecond() / LineStepsPerSecond);
+    std::printf("ramp in the chip     1 kHz .. 1 MHz in 1 kHz steps, 1 ms up: %lld steps in %s up\n",
+                static_cast<long long>(ramp.Steps), uRamp::DurationText(ramp.UpSeconds, "us").c_str());
+    std::printf("                     %.0f steps/s, %.0f x the stepped sweep's line limit of %.0f steps/s\n",
+                ramp.StepsPerSecond(), ramp.StepsPerSecond() / LineStepsPerSecond, LineStepsPerSecond);
+    std::printf("                     the same sweep stepped over the line: %.1f s a pass up; RUN writes the ramp "
+                "in %d frames, %.1f ms of line, then sends nothing\n",
+                ramp.Steps / LineStepsPerSecond, RampFrames, RampFrames * 80 / 9.6);
     uFnc::PortDriver.reset();
     return received == expectedBytes ? 0 : 1;
 }

@@ -20,7 +20,7 @@ struct TSettingEntry {
 // Entries 2 and 10 are never loaded or stored by the window but stay readable
 // and writable here. The sweep kinds' entries and the Generator tab's boxes
 // default to the designed states, so a file without them loads as before.
-constexpr std::array<TSettingEntry, 18> SettingEntries{{
+constexpr std::array<TSettingEntry, 19> SettingEntries{{
     {FreqStartEntry, "GENERATOR", "FREKQUENY1", "500000"},
     {ComPortEntry, "COMPORT", "COM", "5"},
     {Freq2Entry, "GENERATOR", "FREKQUENY2", "500000"},
@@ -36,6 +36,7 @@ constexpr std::array<TSettingEntry, 18> SettingEntries{{
     {SweepDirectionEntry, "SWEEP", "DIRECTION", "UP"},
     {SweepListFileEntry, "SWEEP", "LIST_FILE", ""},
     {RelayOnChangeEntry, "SWEEP", "RELAY_ON_CHANGE", "0"},
+    {RampTimeEntry, "SWEEP", "RAMP_TIME_US", "1000"},
     {SweepModeEntry, "GENERATOR", "SWEEPMODE", "0"},
     {AmplitudeControlEntry, "GENERATOR", "AMPLITUDECONTROL", "0"},
     {OutputEntry, "GENERATOR", "OUTPUT", "QUADRATURE"},

@@ -27,6 +27,7 @@ constexpr std::uint32_t SweepPointsEntry = 15;  // [SWEEP] POINTS
 constexpr std::uint32_t SweepDirectionEntry = 16;  // [SWEEP] DIRECTION
 constexpr std::uint32_t SweepListFileEntry = 17;   // [SWEEP] LIST_FILE
 constexpr std::uint32_t RelayOnChangeEntry = 18;   // [SWEEP] RELAY_ON_CHANGE
+constexpr std::uint32_t RampTimeEntry = 19;        // [SWEEP] RAMP_TIME_US
 constexpr std::uint32_t SweepModeEntry = 20;       // [GENERATOR] SWEEPMODE
 constexpr std::uint32_t AmplitudeControlEntry = 21;  // [GENERATOR] AMPLITUDECONTROL
 constexpr std::uint32_t OutputEntry = 22;            // [GENERATOR] OUTPUT

@@ -52,17 +52,6 @@ namespace {
 // up with its backlog).
 constexpr std::uint32_t QuietAfterCutMs = uAD9854::ResyncPauseMs + 200;
 
-std::string DropReason()
-{
-    if (TransportStatus.LastError == TPortError::NoPort)
-        return "no port set up";
-    std::string reason = TransportStatus.LastError == TPortError::WriteTimeout
-        ? "write timed out after " + std::to_string(PortDriver->OutputTimeout) + " ms"
-        : TransportStatus.LastErrno != 0 ? std::strerror(TransportStatus.LastErrno)
-                                         : "unknown error";
-    return TransportStatus.Device + ": " + reason;
-}
-
 // Records what became of one frame for the port status line and the trace.
 void NoteFrame(const uAD9854::CommandFrame& frame, bool delivered)
 {
@@ -82,6 +71,17 @@ void NoteFrame(const uAD9854::CommandFrame& frame, bool delivered)
 }
 
 } // namespace
+
+std::string DropReason()
+{
+    if (TransportStatus.LastError == TPortError::NoPort)
+        return "no port set up";
+    std::string reason = TransportStatus.LastError == TPortError::WriteTimeout
+        ? "write timed out after " + std::to_string(PortDriver->OutputTimeout) + " ms"
+        : TransportStatus.LastErrno != 0 ? std::strerror(TransportStatus.LastErrno)
+                                         : "unknown error";
+    return TransportStatus.Device + ": " + reason;
+}
 
 void SendFrame(const uAD9854::CommandFrame& frame)
 {

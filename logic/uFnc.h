@@ -50,6 +50,8 @@ struct TTransportStatus {
     bool LineCut = false;
 };
 extern TTransportStatus TransportStatus;
+// Why the last frame was dropped, "<device>: <cause>" or "no port set up".
+std::string DropReason();
 // Called after every frame, delivered or dropped; cheap callers only.
 extern std::function<void()> OnTransportStatus;
 

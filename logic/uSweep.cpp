@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "logic/uRamp.h"
+
 namespace uSweep {
 
 TSweepSettings SweepSettings;
@@ -62,6 +64,7 @@ TSweepPoint TSweepPlan::At(std::int64_t index) const
         return {static_cast<std::int32_t>(std::llround(start_ * std::pow(ratio_, exponent))), -1};
     }
     case skLinear:
+    case skRamp: // plans of the ramp are linear
         break;
     }
     if (index == count_ - 1)
@@ -101,7 +104,7 @@ TSweepPoint TSweepPass::StepAt(std::int64_t step) const
 
 namespace {
 
-constexpr std::string_view KindTexts[] = {"LINEAR", "LOG", "LIST"};
+constexpr std::string_view KindTexts[] = {"LINEAR", "LOG", "LIST", "RAMP"};
 constexpr std::string_view DirectionTexts[] = {"UP", "DOWN", "UPDOWN"};
 
 template <class Enum, std::size_t N>
@@ -145,6 +148,7 @@ TSweepPlan PlanOf(const uFnc::TGeneratorValues& values, const TSweepSettings& se
     case skList:
         return TSweepPlan::List(settings.List);
     case skLinear:
+    case skRamp:
         break;
     }
     return TSweepPlan::Linear(values.FreqStart, values.FreqStop, values.FreqStep);
@@ -163,6 +167,8 @@ std::string RefusalOf(const uFnc::TGeneratorValues& values, const TSweepSettings
         if (settings.List.empty())
             return "the sweep list is empty: type or load its points";
         return {};
+    case skRamp:
+        return uRamp::PlanRamp(values.FreqStart, values.FreqStop, values.FreqStep, settings.RampTimeUs).Refusal;
     case skLinear:
         if (settings.Direction != sdUp && values.FreqStep <= 0)
             return "a linear sweep down or up and down needs a step above 0 Hz";

@@ -1,7 +1,8 @@
 #pragma once
 // Sweep kinds beside the linear one: the points of one pass for logarithmic
 // and list sweeps, the three directions, the checks before RUN and the
-// progress a running sweep reports. The loop itself lives in uFnc.
+// progress a running sweep reports. The loop itself lives in uFnc; the ramp
+// the chip runs by itself is planned in uRamp.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -13,7 +14,7 @@
 
 namespace uSweep {
 
-enum TSweepKind : std::int32_t { skLinear, skLog, skList };
+enum TSweepKind : std::int32_t { skLinear, skLog, skList, skRamp };
 enum TSweepDirection : std::int32_t { sdUp, sdDown, sdUpDown };
 
 // One point of a list: a frequency in Hz and, when the list gives one, its own
@@ -33,6 +34,7 @@ struct TSweepSettings {
     TSweepDirection Direction = sdUp;
     std::vector<TSweepPoint> List;
     std::string ListFile;  // where the list was last loaded from or saved to
+    std::int64_t RampTimeUs = 1000; // one ramp up of the ramp in the chip
 };
 extern TSweepSettings SweepSettings;
 
@@ -71,13 +73,14 @@ private:
     TSweepDirection direction_;
 };
 
-// Text forms in the settings file: LINEAR, LOG, LIST and UP, DOWN, UPDOWN.
+// Text forms in the settings file: LINEAR, LOG, LIST, RAMP and UP, DOWN, UPDOWN.
 std::string KindText(TSweepKind kind);
 std::optional<TSweepKind> KindFromText(std::string_view text);
 std::string DirectionText(TSweepDirection direction);
 std::optional<TSweepDirection> DirectionFromText(std::string_view text);
 
-// The plan of the current kind from GeneratorValues and SweepSettings.
+// The plan of the current kind from GeneratorValues and SweepSettings; for
+// the ramp in the chip the linear points it passes through.
 TSweepPlan PlanOf(const uFnc::TGeneratorValues& values, const TSweepSettings& settings);
 
 // Why a sweep of these settings cannot start; empty when it can. The linear

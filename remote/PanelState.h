@@ -35,6 +35,14 @@ constexpr std::uint16_t OperationOutputOn = 1u << 8;
 // The STATus:QUEStionable bit: frames lost or the port unusable.
 constexpr std::uint16_t QuestionablePort = 1u << 9;
 
+// The ramp in the chip: one ramp up as the chip runs it, and the times the
+// counter allows for its steps.
+struct TRampTimes {
+    double UpSeconds = 0;
+    std::int64_t MinUs = 0;
+    std::int64_t MaxUs = 0;
+};
+
 struct TPanelState {
     uFnc::TGeneratorValues Values;
     uSweep::TSweepKind Kind = uSweep::skLinear;
@@ -50,6 +58,7 @@ struct TPanelState {
     bool Relay = false;
     bool RelayAuto = false;
     std::uint32_t Control = 0;
+    TRampTimes Ramp;
     TConditionBits Operation;
     TConditionBits Questionable;
 };

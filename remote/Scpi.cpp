@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "logic/uQuantity.h"
@@ -27,9 +28,12 @@ constexpr TErrorEntry ErrorTexts[] = {
     {DataOutOfRange, "Data out of range"},
     {TooMuchData, "Too much data"},
     {IllegalParameterValue, "Illegal parameter value"},
+    {HardwareError, "Hardware error"},
+    {HardwareMissing, "Hardware missing"},
     {DeviceSpecificError, "Device-specific error"},
     {SelfTestFailed, "Self-test failed"},
     {QueueOverflow, "Queue overflow"},
+    {QueryDeadlocked, "Query DEADLOCKED"},
 };
 
 char Upper(char c)
@@ -177,8 +181,8 @@ uQuantity::TQuantity Quantity(const std::string& text)
 {
     const std::optional<uQuantity::TQuantity> quantity = uQuantity::Parse(text);
     if (!quantity)
-        throw uQuantity::StartsWithNumber(text) ? EScpiError(InvalidSuffix, text)
-                                                : EScpiError(IllegalParameterValue, "not a number: " + text);
+        throw uQuantity::StartsWithNumber(text) ? EScpiError(InvalidSuffix, Quoted(text))
+                                                : EScpiError(IllegalParameterValue, "not a number: " + Quoted(text));
     return *quantity;
 }
 
@@ -209,7 +213,7 @@ std::optional<std::int64_t> NonDecimal(std::string_view text)
                           : std::isalpha(static_cast<unsigned char>(c)) ? Upper(c) - 'A' + 10
                                                                        : 99;
         if (digit >= base)
-            throw EScpiError(IllegalParameterValue, "not a number: " + std::string(text));
+            throw EScpiError(IllegalParameterValue, "not a number: " + Quoted(text));
         value = value * base + digit;
         if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max() / 16))
             return std::numeric_limits<std::int64_t>::max();
@@ -230,6 +234,13 @@ const char* ErrorText(int code)
 EScpiError::EScpiError(int code, const std::string& detail)
     : std::runtime_error(ErrorText(code)), code_(code), detail_(detail)
 {
+}
+
+std::string Quoted(std::string_view text)
+{
+    if (text.size() <= MaxQuoted)
+        return std::string(text);
+    return std::string(text.substr(0, MaxQuoted)) + "...";
 }
 
 EScpiError OutOfRange(const std::string& min, const std::string& max, std::string_view unit)
@@ -276,7 +287,7 @@ std::vector<TCommandText> SplitMessage(std::string_view line)
         const std::string_view nodes = common ? header.substr(1) : header;
         for (std::string_view node : Split(nodes, ':'))
             if (!IsMnemonic(node) || (common && node.size() != nodes.size()))
-                throw EScpiError(SyntaxError, std::string(part.substr(0, headerEnd)));
+                throw EScpiError(SyntaxError, Quoted(part.substr(0, headerEnd)));
         command.Header = std::string(header);
         const std::string_view rest = uQuantity::TrimBlanks(part.substr(headerEnd));
         if (!rest.empty())
@@ -298,9 +309,10 @@ std::int32_t FrequencyParam(const std::string& text, std::int32_t max)
 {
     if (const std::optional<bool> limit = LimitWord(text))
         return *limit ? max : 0;
-    const std::optional<double> hz = uQuantity::FrequencyHz(Quantity(text));
+    const std::optional<std::int64_t> whole = NonDecimal(text);
+    const std::optional<double> hz = whole ? static_cast<double>(*whole) : uQuantity::FrequencyHz(Quantity(text));
     if (!hz)
-        throw EScpiError(InvalidSuffix, text);
+        throw EScpiError(InvalidSuffix, Quoted(text));
     return static_cast<std::int32_t>(InRange(*hz, 0, max, "Hz"));
 }
 
@@ -308,13 +320,34 @@ std::int32_t MillisecondsParam(const std::string& text, std::int32_t maxMs)
 {
     if (const std::optional<bool> limit = LimitWord(text))
         return *limit ? maxMs : 0;
-    const std::optional<double> seconds = uQuantity::TimeSeconds(Quantity(text));
+    const std::optional<std::int64_t> whole = NonDecimal(text);
+    const std::optional<double> seconds =
+        whole ? static_cast<double>(*whole) : uQuantity::TimeSeconds(Quantity(text));
     if (!seconds)
-        throw EScpiError(InvalidSuffix, text);
+        throw EScpiError(InvalidSuffix, Quoted(text));
     const double ms = std::round(*seconds * 1000.0);
     if (!std::isfinite(ms) || ms < 0 || ms > maxMs)
         throw OutOfRange("0", SecondsText(maxMs), "s");
     return static_cast<std::int32_t>(ms);
+}
+
+std::int64_t MicrosecondsParam(const std::string& text, std::int64_t minUs, std::int64_t maxUs)
+{
+    if (const std::optional<bool> limit = LimitWord(text))
+        return *limit ? maxUs : minUs;
+    const std::optional<double> seconds = uQuantity::TimeSeconds(Quantity(text));
+    if (!seconds)
+        throw EScpiError(InvalidSuffix, text);
+    const double us = std::round(*seconds * 1e6);
+    if (!std::isfinite(us) || us < static_cast<double>(minUs) || us > static_cast<double>(maxUs)) {
+        const auto secondsText = [](std::int64_t value) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value) / 1e6);
+            return std::string(text);
+        };
+        throw OutOfRange(secondsText(minUs), secondsText(maxUs), "s");
+    }
+    return static_cast<std::int64_t>(us);
 }
 
 std::int64_t IntegerParam(const std::string& text, std::int64_t min, std::int64_t max)
@@ -328,7 +361,7 @@ std::int64_t IntegerParam(const std::string& text, std::int64_t min, std::int64_
     }
     const uQuantity::TQuantity quantity = Quantity(text);
     if (quantity.Unit != uQuantity::TUnit::None)
-        throw EScpiError(InvalidSuffix, text);
+        throw EScpiError(InvalidSuffix, Quoted(text));
     return InRange(quantity.Number, min, max);
 }
 
@@ -339,7 +372,7 @@ bool BooleanParam(const std::string& text)
         return true;
     if (upper == "OFF" || upper == "0")
         return false;
-    throw EScpiError(IllegalParameterValue, "expected ON, OFF, 1 or 0: " + text);
+    throw EScpiError(IllegalParameterValue, "expected ON, OFF, 1 or 0: " + Quoted(text));
 }
 
 bool ChoiceIs(const std::string& text, std::string_view mnemonic)
@@ -355,7 +388,7 @@ std::size_t ChoiceParam(const std::string& text, const std::vector<std::string_v
     std::string expected;
     for (std::string_view mnemonic : mnemonics)
         expected += (expected.empty() ? "" : "|") + std::string(mnemonic);
-    throw EScpiError(IllegalParameterValue, "expected " + expected + ": " + text);
+    throw EScpiError(IllegalParameterValue, "expected " + expected + ": " + Quoted(text));
 }
 
 const std::string& TCall::Param() const

@@ -27,9 +27,12 @@ enum TErrorCode : int {
     DataOutOfRange = -222,
     TooMuchData = -223,
     IllegalParameterValue = -224,
+    HardwareError = -240,
+    HardwareMissing = -241,
     DeviceSpecificError = -300,
     SelfTestFailed = -330,
     QueueOverflow = -350,
+    QueryDeadlocked = -430,
 };
 const char* ErrorText(int code);
 
@@ -46,6 +49,11 @@ private:
     int code_;
     std::string detail_;
 };
+
+// What a client sent, as an error detail quotes it: at most MaxQuoted
+// characters, a longer text cut with "..." (a reply must not echo a flood).
+constexpr std::size_t MaxQuoted = 80;
+std::string Quoted(std::string_view text);
 
 // -222 with the range the parameter allows, "0 ... 99999999 Hz"; the session
 // puts the command's header in front of it.
@@ -73,11 +81,17 @@ bool HeaderMatches(std::string_view pattern, std::string_view header, bool anySu
 
 // ---- Parameters --------------------------------------------------------------
 
+// The numbers of these parameters are decimal with an optional exponent, or
+// #H, #B and #Q integers (no unit after those: they count the base unit).
+
 // A number with an optional unit for a frequency; MINimum and MAXimum give the
 // limits. Rounded to whole Hz; outside 0 ... max raises -222.
 std::int32_t FrequencyParam(const std::string& text, std::int32_t max);
 // A time in seconds (S or MS allowed), in whole milliseconds, 0 ... max ms.
 std::int32_t MillisecondsParam(const std::string& text, std::int32_t maxMs);
+// A time in seconds (S or MS allowed), in whole microseconds, minUs ... maxUs;
+// MINimum and MAXimum give those bounds.
+std::int64_t MicrosecondsParam(const std::string& text, std::int64_t minUs, std::int64_t maxUs);
 // A plain number without unit, rounded, min ... max. Also #H, #B and #Q forms.
 std::int64_t IntegerParam(const std::string& text, std::int64_t min, std::int64_t max);
 // ON|OFF|1|0.

@@ -3,6 +3,9 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <vector>
 
 #include "remote/ScpiSession.h"
 
@@ -23,7 +26,12 @@ std::shared_ptr<const TPanelState> TStateBoard::Current() const
 // The server's side on its own thread: the listening socket and the sessions.
 class TServerCore : public QObject {
 public:
-    TServerCore(TServer& owner, const TCommandTable& table) : owner_(owner), table_(table) {}
+    TServerCore(TServer& owner, const TCommandTable& table)
+        : owner_(owner), table_(table), turn_(new QTimer(this))
+    {
+        turn_->setInterval(0);
+        connect(turn_, &QTimer::timeout, this, [this] { Turn(); });
+    }
 
     ~TServerCore() override { Close(); }
 
@@ -42,6 +50,8 @@ public:
     {
         if (server_)
             server_->close();
+        // Sessions with a command on the window's thread end once it has
+        // run; their sockets close now.
         for (TSession* session : findChildren<TSession*>(Qt::FindDirectChildrenOnly))
             session->Close();
     }
@@ -63,6 +73,10 @@ private:
             socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             auto* session = new TSession(socket, table_, owner_.board_, this);
             ++owner_.clients_;
+            connect(session, &TSession::WorkReady, this, [this] {
+                if (!turn_->isActive())
+                    turn_->start();
+            });
             connect(session, &TSession::Finished, this, [this, session] {
                 --owner_.clients_;
                 session->deleteLater();
@@ -70,6 +84,21 @@ private:
             });
             Changed();
         }
+    }
+
+    void Turn()
+    {
+        bool more = false;
+        // A command may end a session (its client left).
+        const QList<TSession*> found = findChildren<TSession*>(Qt::FindDirectChildrenOnly);
+        const std::vector<QPointer<TSession>> sessions(found.begin(), found.end());
+        for (const QPointer<TSession>& session : sessions) {
+            if (session)
+                session->Step();
+            more = more || (session && session->HasWork());
+        }
+        if (!more)
+            turn_->stop();
     }
 
     // The window's thread hears of it at its next turn.
@@ -83,6 +112,7 @@ private:
     TServer& owner_;
     const TCommandTable& table_;
     QTcpServer* server_ = nullptr;
+    QTimer* turn_; // runs while a client has work
 };
 
 TServer::TServer(const TCommandTable& table, QObject* parent) : QObject(parent), core_(new TServerCore(*this, table))

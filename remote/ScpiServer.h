@@ -3,7 +3,9 @@
 // query is answered at once from the state the window last published, while
 // an output loop holds the window's thread in a wait. Commands that change
 // state go to the window's thread as input (TCommandTable::Post). One session
-// per client.
+// per client. Clients are served in turn: each turn runs one command of every
+// client that has one, so a flood from one client delays another's command
+// by one of its own.
 #include <QObject>
 #include <QString>
 #include <QThread>

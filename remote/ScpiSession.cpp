@@ -2,6 +2,7 @@
 
 #include <QTcpSocket>
 
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -70,6 +71,13 @@ std::string DetailOf(const EScpiError& error, const std::string& header)
     return range ? header + " " + error.Detail() : error.Detail();
 }
 
+// On the window's thread: the clients whose commands are running now, innermost last.
+std::vector<std::shared_ptr<TMailbox>>& RunningClients()
+{
+    static std::vector<std::shared_ptr<TMailbox>> clients;
+    return clients;
+}
+
 } // namespace
 
 void TMailbox::Send(std::function<void(TSession&)> call)
@@ -84,6 +92,26 @@ void TMailbox::Close()
 {
     const std::lock_guard guard(lock_);
     session_ = nullptr;
+}
+
+void TMailbox::ReportError(int code, const std::string& detail)
+{
+    Send([code, detail](TSession& session) { session.ReportError(code, detail); });
+}
+
+std::shared_ptr<TMailbox> TMailbox::Running()
+{
+    return RunningClients().empty() ? nullptr : RunningClients().back();
+}
+
+TMailbox::TRunning::TRunning(std::shared_ptr<TMailbox> mailbox)
+{
+    RunningClients().push_back(std::move(mailbox));
+}
+
+TMailbox::TRunning::~TRunning()
+{
+    RunningClients().pop_back();
 }
 
 std::uint16_t TStatusRegister::Events(const TConditionBits& bits) const
@@ -104,6 +132,9 @@ TSession::TSession(QTcpSocket* socket, const TCommandTable& table, const TStateB
     operation_.Seen = state->Operation.Rises;
     questionable_.Seen = state->Questionable.Rises;
     socket->setParent(this);
+    // What the panel has not taken stays with the sender: both buffers are small.
+    socket->setReadBufferSize(static_cast<qint64>(MaxBacklog));
+    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, static_cast<int>(MaxBacklog));
     connect(socket, &QTcpSocket::readyRead, this, &TSession::ReadLines);
     connect(socket, &QTcpSocket::disconnected, this, &TSession::Disconnected);
 }
@@ -115,6 +146,8 @@ TSession::~TSession()
 
 void TSession::Close()
 {
+    lines_.clear();
+    backlog_ = 0;
     steps_.clear();
     if (socket_)
         socket_->abort();
@@ -125,55 +158,70 @@ void TSession::Disconnected()
 {
     if (closed_)
         return;
+    // What the client sent before it left still runs, in order.
     closed_ = true;
-    pending_.clear();  // a line the client did not finish changes nothing
-    Pump();
+    ReadLines();
+    Settle();
+}
+
+bool TSession::HasWork() const
+{
+    return waitingFor_ == 0 && (!steps_.empty() || !lines_.empty());
 }
 
 void TSession::ReadLines()
 {
-    if (!socket_ || closed_)
-        return;
-    const QByteArray bytes = socket_->readAll();
+    const bool hadWork = HasWork();
+    while (socket_ && backlog_ < MaxBacklog && socket_->bytesAvailable() > 0) {
+        const QByteArray bytes = socket_->read(static_cast<qint64>(MaxBacklog));
+        TakeBytes(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
+    if (closed_ && (!socket_ || socket_->bytesAvailable() == 0)) {
+        pending_.clear(); // a line the client did not finish changes nothing
+        discarding_ = false;
+    }
+    if (!hadWork && HasWork())
+        emit WorkReady();
+}
+
+void TSession::TakeBytes(const char* bytes, std::size_t size)
+{
     std::size_t start = 0;
-    const std::size_t size = static_cast<std::size_t>(bytes.size());
     while (start < size) {
-        const qsizetype end = bytes.indexOf('\n', static_cast<qsizetype>(start));
-        const std::size_t stop = end < 0 ? size : static_cast<std::size_t>(end);
+        const void* lf = std::memchr(bytes + start, '\n', size - start);
+        const std::size_t stop = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - bytes) : size;
         if (!discarding_) {
-            pending_.append(bytes.constData() + start, stop - start);
+            pending_.append(bytes + start, stop - start);
             if (pending_.size() > MaxLine) {
                 // Refused as a whole; the rest of the line is skipped unread.
                 pending_.clear();
                 discarding_ = true;
             }
         }
-        if (end < 0)
+        if (lf == nullptr)
             break;
-        if (discarding_) {
-            discarding_ = false;
-            steps_.push_back({{}, TooMuchData, "line longer than " + std::to_string(MaxLine) + " bytes", false});
-            steps_.push_back({{}, NoError, {}, true});
-        } else {
-            std::string line;
-            line.swap(pending_);
-            TakeLine(line);
-        }
+        backlog_ += pending_.size();
+        lines_.push_back({std::move(pending_), std::exchange(discarding_, false)});
+        pending_.clear();
         start = stop + 1;
     }
-    Pump();
 }
 
-void TSession::TakeLine(const std::string& text)
+void TSession::BeginLine()
 {
-    std::string line = text;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    if (!IsText(line)) {
+    TLine line = std::move(lines_.front());
+    lines_.pop_front();
+    backlog_ -= line.Text.size();
+    path_.clear(); // every message starts at the root
+    if (!line.Text.empty() && line.Text.back() == '\r')
+        line.Text.pop_back();
+    if (line.TooLong) {
+        steps_.push_back({{}, TooMuchData, "line longer than " + std::to_string(MaxLine) + " bytes", false});
+    } else if (!IsText(line.Text)) {
         steps_.push_back({{}, CommandError, "bytes that are no text", false});
     } else {
         try {
-            for (TCommandText& command : SplitMessage(line))
+            for (TCommandText& command : SplitMessage(line.Text))
                 steps_.push_back({std::move(command), NoError, {}, false});
         } catch (const EScpiError& error) {
             steps_.push_back({{}, error.Code(), error.Detail(), false});
@@ -182,33 +230,59 @@ void TSession::TakeLine(const std::string& text)
     steps_.push_back({{}, NoError, {}, true});
 }
 
-void TSession::Pump()
+void TSession::Step()
 {
+    if (!HasWork())
+        return;
+    if (steps_.empty()) {
+        BeginLine();
+        ReadLines(); // the line's bytes make room for more
+    }
+    // Errors found in reading and the line's end cost nothing: they go with
+    // the next command, and the reply leaves with the line's last command.
+    bool ran = false;
     while (waitingFor_ == 0 && !steps_.empty()) {
+        const bool command = !steps_.front().EndOfLine && steps_.front().Error == NoError;
+        if (command && ran)
+            break;
         TStep step = std::move(steps_.front());
         steps_.pop_front();
-        if (step.EndOfLine) {
-            SendReply();
-            path_.clear(); // every message starts at the root
-            continue;
-        }
-        if (step.Error != NoError) {
-            PushError(step.Error, step.Detail);
-            continue;
-        }
-        try {
-            const TCommand* command = Resolve(step.Command);
-            const bool own = command >= own_.data() && command < own_.data() + own_.size();
-            const bool query = step.Command.Query;
-            if (!own && (query ? command->QueryOnWindow : static_cast<bool>(command->Set)))
-                Post(*command, step.Command);
-            else
-                Run(*command, step.Command);
-        } catch (const EScpiError& error) {
-            PushError(error.Code(), error.Detail());
-        }
+        RunStep(step);
+        ran = ran || command;
     }
-    if (closed_ && waitingFor_ == 0 && outstanding_ == 0 && steps_.empty() && !finished_) {
+    Settle();
+}
+
+void TSession::RunStep(const TStep& step)
+{
+    if (step.EndOfLine) {
+        SendReply();
+        return;
+    }
+    if (step.Error != NoError) {
+        PushError(step.Error, step.Detail);
+        return;
+    }
+    try {
+        const TCommand* command = Resolve(step.Command);
+        const bool own = command >= own_.data() && command < own_.data() + own_.size();
+        const bool query = step.Command.Query;
+        if (!own && (query ? command->QueryOnWindow : static_cast<bool>(command->Set)))
+            Post(*command, step.Command);
+        else
+            Run(*command, step.Command);
+    } catch (const EScpiError& error) {
+        PushError(error.Code(), error.Detail());
+    }
+}
+
+void TSession::Settle()
+{
+    if (HasWork()) {
+        emit WorkReady();
+        return;
+    }
+    if (closed_ && waitingFor_ == 0 && outstanding_ == 0 && steps_.empty() && lines_.empty() && !finished_) {
         finished_ = true;
         emit Finished();
     }
@@ -237,8 +311,8 @@ const TCommand* TSession::Resolve(const TCommandText& text)
     }
     for (const std::string& candidate : candidates)
         if (FindCommand(own_, candidate, true) || FindCommand(table_.Commands, candidate, true))
-            throw EScpiError(HeaderSuffixOutOfRange, header);
-    throw EScpiError(UndefinedHeader, header + (text.Query ? "?" : ""));
+            throw EScpiError(HeaderSuffixOutOfRange, Quoted(header));
+    throw EScpiError(UndefinedHeader, Quoted(header + (text.Query ? "?" : "")));
 }
 
 void TSession::Run(const TCommand& command, const TCommandText& text)
@@ -248,12 +322,12 @@ void TSession::Run(const TCommand& command, const TCommandText& text)
     const auto& action = text.Query ? command.Query : command.Set;
     try {
         if (!action)
-            throw EScpiError(UndefinedHeader, text.Header + (text.Query ? "?" : ""));
+            throw EScpiError(UndefinedHeader, Quoted(text.Header + (text.Query ? "?" : "")));
         action(call);
         if (call.Error)
             PushError(call.Error->Code(), call.Error->Detail());
         if (text.Query && !call.Deferred)
-            replies_.push_back(call.Reply);
+            AddReply(std::move(call.Reply));
     } catch (const EScpiError& error) {
         PushError(error.Code(), DetailOf(error, text.Header));
     } catch (const std::exception& error) {
@@ -281,6 +355,7 @@ void TSession::Post(const TCommand& command, const TCommandText& text)
         };
         TOutcome outcome;
         outcome.Query = query;
+        const TMailbox::TRunning running(mailbox);
         try {
             (query ? command->Query : command->Set)(call);
             outcome.Reply = call.Reply;
@@ -324,7 +399,7 @@ void TSession::Completed(std::uint64_t id, const TOutcome& outcome)
     if (outcome.Error != NoError)
         PushError(outcome.Error, outcome.Detail);
     if (outcome.Query && (outcome.Error == NoError || !outcome.Reply.empty()))
-        replies_.push_back(outcome.Reply);
+        AddReply(outcome.Reply);
     Resume(id);
 }
 
@@ -332,7 +407,7 @@ void TSession::Resume(std::uint64_t id)
 {
     if (waitingFor_ == id)
         waitingFor_ = 0;
-    Pump();
+    Settle();
 }
 
 std::vector<TCommand> TSession::SessionCommands()
@@ -408,7 +483,7 @@ std::vector<TCommand> TSession::SessionCommands()
          [this](TCall& call) {
              call.NoParams();
              call.Deferred = true;
-             PostSync(true, [](TSession& session) { session.replies_.push_back("1"); });
+             PostSync(true, [](TSession& session) { session.AddReply("1"); });
          }},
         {"*WAI",
          [this](TCall& call) {
@@ -466,6 +541,14 @@ std::uint8_t TSession::StatusByte() const
     return status;
 }
 
+void TSession::AddReply(std::string reply)
+{
+    replyBytes_ += reply.size() + 1;
+    replies_.push_back(std::move(reply));
+    if (replyBytes_ > MaxLineReplies)
+        DropRestOfLine();
+}
+
 void TSession::PushError(int code, const std::string& detail)
 {
     esr_ |= EsrBitOf(code);
@@ -477,8 +560,20 @@ void TSession::PushError(int code, const std::string& detail)
         errors_.emplace_back(code, detail);
 }
 
+// The line's replies would grow without end (a line of queries over a long
+// list): what was made is sent, the rest of the line is not run.
+void TSession::DropRestOfLine()
+{
+    while (!steps_.empty() && !steps_.front().EndOfLine)
+        steps_.pop_front();
+    PushError(QueryDeadlocked,
+              "replies of one line over " + std::to_string(MaxLineReplies)
+                  + " bytes; the rest of the line was not run");
+}
+
 void TSession::SendReply()
 {
+    replyBytes_ = 0;
     if (replies_.empty())
         return;
     std::string line;
@@ -488,11 +583,11 @@ void TSession::SendReply()
     line += '\n';
     if (!socket_ || closed_)
         return;
-    socket_->write(line.data(), static_cast<qint64>(line.size()));
     if (socket_->bytesToWrite() > MaxUnreadReplies) {
-        Close();  // it would make the panel hold its replies without end
+        Close(); // it does not read its replies: the panel would hold them without end
         return;
     }
+    socket_->write(line.data(), static_cast<qint64>(line.size()));
     socket_->flush(); // the reply leaves now, not at a later turn of the loop
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -18,10 +19,11 @@
 #include "logic/uAd9854Df.h"
 #include "logic/uFnc.h"
 #include "logic/uInstance.h"
-#include "logic/uInstance.h"
+#include "logic/uRamp.h"
 #include "logic/uSweepList.h"
 #include "ui/DirectRegisterRows.h"
 #include "ui/PresetPanel.h"
+#include "ui/RampControl.h"
 #include "ui/SweepPanel.h"
 #include "ui/fAD9854.h"
 
@@ -50,10 +52,48 @@ void SelectSweepKind(TfrmAD9854& w, uSweep::TSweepKind kind)
     w.SweepPanel->cbSweepKind->setCurrentIndex(w.SweepPanel->cbSweepKind->findData(kind));
 }
 
-// Linear or log: the kind of SWEep mode, also while LIST is chosen.
+bool IsSpacing(uSweep::TSweepKind kind)
+{
+    return kind == uSweep::skLinear || kind == uSweep::skLog;
+}
+
+// Linear or log: the spacing of the stepped sweep, also while LIST or the
+// ramp in the chip is chosen.
 uSweep::TSweepKind SweepSpacing(uSweep::TSweepKind spacing)
 {
-    return uSweep::SweepSettings.Kind == uSweep::skList ? spacing : uSweep::SweepSettings.Kind;
+    return IsSpacing(uSweep::SweepSettings.Kind) ? uSweep::SweepSettings.Kind : spacing;
+}
+
+// The kind FREQuency:MODE SWEep chooses: the current one unless it is the
+// list, else the stepped spacing or the ramp as SWEep:GENeration last said.
+uSweep::TSweepKind SweptKind(uSweep::TSweepKind spacing, bool analog)
+{
+    const uSweep::TSweepKind kind = uSweep::SweepSettings.Kind;
+    if (kind != uSweep::skList)
+        return kind;
+    return analog ? uSweep::skRamp : spacing;
+}
+
+// A time in seconds as a reply: up to nine figures.
+std::string SecondsReply(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", seconds);
+    return text;
+}
+
+// The time of one ramp up and its bounds: what the counter gives for the
+// steps of start, stop and step now (the time field's bounds while those
+// make no ramp).
+scpi::TRampTimes RampTimes(const TfrmAD9854& w)
+{
+    const uRamp::TRampPlan plan = w.SweepPanel->Ramp()->Plan();
+    const std::int64_t steps = plan.Ramp.Steps;
+    scpi::TRampTimes times;
+    times.UpSeconds = plan.Ok() ? plan.Ramp.UpSeconds() : static_cast<double>(w.SweepPanel->Ramp()->TimeUs()) / 1e6;
+    times.MinUs = steps > 0 ? uRamp::MinTimeUsFor(steps) : uRamp::MinTimeUs;
+    times.MaxUs = steps > 0 ? uRamp::MaxTimeUsFor(steps) : uRamp::MaxTimeUs;
+    return times;
 }
 
 // The points of a list command, frequencies still to be read; -223 beyond
@@ -214,14 +254,16 @@ std::vector<TCommand> CommonCommands(const TContext& context)
         // The reset state: output off (the STOP of a click), the values of a
         // fresh settings file, single tone, linear sweep upwards, no list.
         {"*RST",
-         [&w, &spacing = context.Spacing](TCall& call) {
+         [&w, &spacing = context.Spacing, &analog = context.Analog](TCall& call) {
              call.NoParams();
              w.rbStop->setChecked(true);
              for (const uFnc::TValueKindInfo& info : uFnc::ValueKinds)
                  uFnc::StoreValue(info.Kind, FreshGeneratorValue(info.Kind));
              w.chkSweepMode->setChecked(false);
              spacing = uSweep::skLinear;
+             analog = false;
              SelectSweepKind(w, uSweep::skLinear);
+             w.SweepPanel->Ramp()->SetTimeUs(uSweep::TSweepSettings{}.RampTimeUs);
              w.SweepPanel->cbSweepDirection->setCurrentIndex(w.SweepPanel->cbSweepDirection->findData(uSweep::sdUp));
              w.SweepPanel->edSweepPoints->setValue(uSweep::TSweepSettings{}.Points);
              w.SweepPanel->edSweepList->setPlainText({});
@@ -273,7 +315,7 @@ std::vector<TCommand> ValueCommands(const TContext& context)
         FrequencyValue("[SOURce]:FREQuency:STARt", uFnc::vkFreqStart),
         FrequencyValue("[SOURce]:FREQuency:STOP", uFnc::vkFreqStop),
         {"[SOURce]:FREQuency:CENTer",
-         [&w](TCall& call) {
+         [](TCall& call) {
              const uFnc::TGeneratorValues& values = uFnc::GeneratorValues;
              StoreCentreAndSpan(scpi::FrequencyParam(call.Param(), uFnc::MaxValueOf(uFnc::vkFreqStop)),
                                 static_cast<std::int64_t>(values.FreqStop) - values.FreqStart);
@@ -284,7 +326,7 @@ std::vector<TCommand> ValueCommands(const TContext& context)
              call.Reply = Text((static_cast<std::int64_t>(values.FreqStart) + values.FreqStop) / 2);
          }},
         {"[SOURce]:FREQuency:SPAN",
-         [&w](TCall& call) {
+         [](TCall& call) {
              const uFnc::TGeneratorValues& values = uFnc::GeneratorValues;
              StoreCentreAndSpan((static_cast<std::int64_t>(values.FreqStart) + values.FreqStop) / 2,
                                 scpi::FrequencyParam(call.Param(), uFnc::MaxValueOf(uFnc::vkFreqStop)));
@@ -310,6 +352,7 @@ std::vector<TCommand> SweepCommands(const TContext& context)
 {
     TfrmAD9854& w = context.Window;
     uSweep::TSweepKind& spacing = context.Spacing;
+    bool& analog = context.Analog;
     return {
         FrequencyValue("[SOURce]:SWEep:STEP", uFnc::vkFreqStep),
         {"[SOURce]:SWEep:DWELl",
@@ -327,10 +370,12 @@ std::vector<TCommand> SweepCommands(const TContext& context)
         // CW is the single tone; SWEep the sweep with its spacing; LIST the
         // sweep over the list.
         {"[SOURce]:FREQuency:MODE",
-         [&w, &spacing](TCall& call) {
+         [&w, &spacing, &analog](TCall& call) {
              const std::size_t mode = scpi::ChoiceParam(call.Param(), {"CW", "SWEep", "LIST"});
+             if (mode == 2 && uSweep::SweepSettings.Kind != uSweep::skList)
+                 analog = uSweep::SweepSettings.Kind == uSweep::skRamp;
              if (mode > 0)
-                 SelectSweepKind(w, mode == 2 ? uSweep::skList : spacing);
+                 SelectSweepKind(w, mode == 2 ? uSweep::skList : SweptKind(spacing, analog));
              w.chkSweepMode->setChecked(mode > 0);
          },
          [](TCall& call) {
@@ -338,17 +383,50 @@ std::vector<TCommand> SweepCommands(const TContext& context)
              const scpi::TPanelState& state = call.Panel();
              call.Reply = !state.SweepMode ? "CW" : state.Kind == uSweep::skList ? "LIST" : "SWE";
          }},
-        // The spacing of SWEep mode; while LIST is chosen it is kept for the next SWEep.
+        // The spacing of SWEep mode; while LIST or the ramp in the chip is
+        // chosen it is kept for the next stepped SWEep.
         {"[SOURce]:SWEep:SPACing",
          [&w, &spacing](TCall& call) {
              spacing =
                  scpi::ChoiceParam(call.Param(), {"LINear", "LOGarithmic"}) == 1 ? uSweep::skLog : uSweep::skLinear;
-             if (uSweep::SweepSettings.Kind != uSweep::skList)
+             if (IsSpacing(uSweep::SweepSettings.Kind))
                  SelectSweepKind(w, spacing);
          },
          [](TCall& call) {
              call.NoParams();
              call.Reply = call.Panel().Spacing == uSweep::skLog ? "LOG" : "LIN";
+         }},
+        // STEPped: the panel's sweeps, written step by step; ANALog: the ramp
+        // the chip runs by itself.
+        {"[SOURce]:SWEep:GENeration",
+         [&w, &spacing, &analog](TCall& call) {
+             analog = scpi::ChoiceParam(call.Param(), {"STEPped", "ANALog"}) == 1;
+             if (analog)
+                 SelectSweepKind(w, uSweep::skRamp);
+             else if (uSweep::SweepSettings.Kind == uSweep::skRamp)
+                 SelectSweepKind(w, spacing);
+         },
+         [](TCall& call) {
+             call.NoParams();
+             call.Reply = call.Panel().Kind == uSweep::skRamp ? "ANAL" : "STEP";
+         }},
+        // One ramp up of the ramp in the chip; MINimum and MAXimum are what
+        // the counter gives for the steps of start, stop and step now (the
+        // time field's bounds while those make no ramp).
+        {"[SOURce]:SWEep:TIME",
+         [&w](TCall& call) {
+             const scpi::TRampTimes bounds = RampTimes(w);
+             w.SweepPanel->Ramp()->SetTimeUs(scpi::MicrosecondsParam(call.Param(), bounds.MinUs, bounds.MaxUs));
+         },
+         [](TCall& call) {
+             const scpi::TRampTimes& ramp = call.Panel().Ramp;
+             if (call.Params.empty()) {
+                 call.Reply = SecondsReply(ramp.UpSeconds);
+                 return;
+             }
+             const std::size_t word = scpi::ChoiceParam(call.Param(), {"MINimum", "MAXimum", "DEFault"});
+             const std::int64_t us = word == 0 ? ramp.MinUs : word == 1 ? ramp.MaxUs : uSweep::TSweepSettings{}.RampTimeUs;
+             call.Reply = SecondsReply(static_cast<double>(us) / 1e6);
          }},
         {"[SOURce]:SWEep:POINts",
          // In a linear sweep the points set the step, (stop - start) / (points - 1).
@@ -373,8 +451,7 @@ std::vector<TCommand> SweepCommands(const TContext& context)
                  : Text(uSweep::TSweepPlan::Linear(state.Values.FreqStart, state.Values.FreqStop, state.Values.FreqStep)
                             .Count());
          }},
-        // Sweeps here step and repeat, started by OUTPut ON.
-        OnlyChoice("[SOURce]:SWEep:GENeration", "STEPped", "STEP", "the sweep steps"),
+        // Sweeps here repeat, started by OUTPut ON.
         OnlyChoice("[SOURce]:SWEep:MODE", "AUTO", "AUTO", "the sweep runs by itself"),
         {"[SOURce]:SWEep:CONTinuous:[STATe]",
          [](TCall& call) {
@@ -462,6 +539,10 @@ std::vector<TCommand> OutputCommands(const TContext& context)
              w.rbRun->setChecked(true);
              if (!canRun) {
                  const std::string reason = w.SweepPanel->SweepRefusal();
+                 // A ramp the counter cannot time is a value out of range.
+                 if (w.chkSweepMode->isChecked() && uSweep::SweepSettings.Kind == uSweep::skRamp &&
+                     w.SweepPanel->Ramp()->Plan().TimeOutOfRange)
+                     throw EScpiError(scpi::DataOutOfRange, reason);
                  throw EScpiError(scpi::SettingsConflict,
                                   reason.empty() ? "RUN needs a start frequency, and in sweep mode a stop "
                                                    "frequency not below it"
@@ -513,7 +594,8 @@ void UpdateState(const TContext& context, scpi::TPanelState& state)
     const uSweep::TSweepSettings& sweep = uSweep::SweepSettings;
     state.Values = uFnc::GeneratorValues;
     state.Kind = sweep.Kind;
-    state.Spacing = sweep.Kind == uSweep::skList ? context.Spacing : sweep.Kind;
+    state.Spacing = SweepSpacing(context.Spacing);
+    state.Ramp = RampTimes(w);
     state.Points = sweep.Points;
     state.Direction = sweep.Direction;
     if (!state.List || *state.List != sweep.List)

@@ -12,12 +12,13 @@ class TfrmAD9854;
 
 namespace remotecommands {
 
-// What the commands act on: the window, and the spacing of SWEep mode, which
-// the remote interface keeps while LIST is chosen (the sweep kind box holds
-// only one of the three).
+// What the commands act on: the window, and the spacing of SWEep mode and
+// its generation (stepped, or the ramp in the chip), which the remote
+// interface keeps while LIST is chosen (the sweep kind box holds only one kind).
 struct TContext {
     TfrmAD9854& Window;
     uSweep::TSweepKind& Spacing;
+    bool& Analog;
 };
 
 std::vector<scpi::TCommand> CommonCommands(const TContext& context);

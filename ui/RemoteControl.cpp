@@ -26,7 +26,7 @@ TRemoteControl::TRemoteControl(TfrmAD9854& window)
 
 void TRemoteControl::Publish()
 {
-    remotecommands::UpdateState({window_, spacing_}, state_);
+    remotecommands::UpdateState({window_, spacing_, analog_}, state_);
     server_.Publish(std::make_shared<const scpi::TPanelState>(state_));
 }
 
@@ -37,6 +37,7 @@ void TRemoteControl::Start()
     enabled_ = settings.Enabled;
     address_ = QString::fromStdString(settings.Address);
     port_ = settings.Port;
+    settingsProblem_ = QString::fromStdString(settings.Problem);
     if (enabled_)
         server_.Listen(address_, port_);
     else
@@ -50,6 +51,7 @@ void TRemoteControl::Configure(bool enabled, std::uint16_t port)
     settings.Enabled = enabled;
     settings.Port = port;
     settingsError_.clear();
+    settingsProblem_.clear(); // the entries written now are sound
     try {
         uRemoteCfg::WriteRemoteSettings(settings);
     } catch (const std::exception& error) {
@@ -69,7 +71,9 @@ QString TRemoteControl::StateText() const
 {
     QString text;
     const QString where = QStringLiteral("%1:%2").arg(address_).arg(port_);
-    if (!enabled_) {
+    if (!settingsProblem_.isEmpty()) {
+        text = QStringLiteral("Not listening: %1.").arg(settingsProblem_);
+    } else if (!enabled_) {
         text = QStringLiteral("Remote control is switched off.");
     } else if (server_.IsListening()) {
         const int clients = server_.ClientCount();
@@ -95,10 +99,30 @@ QString TRemoteControl::WarningText() const
         .arg(port_);
 }
 
+void TRemoteControl::NoteTransport()
+{
+    const uFnc::TTransportStatus& status = uFnc::TransportStatus;
+    if (status.LastError == TPortError::None) {
+        faultTold_.reset();
+        faultText_.clear();
+        return;
+    }
+    const std::shared_ptr<scpi::TMailbox> client = scpi::TMailbox::Running();
+    const std::string why = uFnc::DropReason();
+    if (client == nullptr || (client == faultTold_.lock() && why == faultText_))
+        return; // a click's frame, or told already: a loop would fill the queue
+    faultTold_ = client;
+    faultText_ = why;
+    const bool missing = status.LastError == TPortError::NoDevice || status.LastError == TPortError::NoPort;
+    client->ReportError(missing ? scpi::HardwareMissing : scpi::HardwareError, why);
+}
+
 void TRemoteControl::BuildCommands()
 {
-    if (uSweep::SweepSettings.Kind != uSweep::skList)
-        spacing_ = uSweep::SweepSettings.Kind;
+    const uSweep::TSweepKind kind = uSweep::SweepSettings.Kind;
+    if (kind == uSweep::skLinear || kind == uSweep::skLog)
+        spacing_ = kind;
+    analog_ = kind == uSweep::skRamp;
     // Called on the server's thread; the action runs here only while this object lives.
     table_.Post = [this](std::function<void()> action) {
         QMetaObject::invokeMethod(
@@ -128,5 +152,5 @@ void TRemoteControl::BuildCommands()
                 done();
         });
     };
-    table_.Commands = remotecommands::AllCommands({window_, spacing_});
+    table_.Commands = remotecommands::AllCommands({window_, spacing_, analog_});
 }

@@ -5,14 +5,17 @@
 // change state come back to this thread as input, so their frames are those
 // of a click.
 #include <QObject>
+#include <QPointer>
 #include <QString>
-
 #include <QTimer>
+
+#include <memory>
 
 #include "logic/uSweep.h"
 #include "remote/PanelState.h"
 #include "remote/Scpi.h"
 #include "remote/ScpiServer.h"
+#include "remote/ScpiSession.h"
 
 class TfrmAD9854;
 
@@ -32,6 +35,10 @@ public:
     QString StateText() const;
     // Set while listening on an address other machines reach.
     QString WarningText() const;
+    // After every frame: a frame dropped while a client's command runs
+    // queues -241 (no device) or -240 (other port faults) for that client,
+    // once per fault until a frame goes through again.
+    void NoteTransport();
 
     // Hands the server the state its queries read.
     void Publish();
@@ -51,6 +58,10 @@ private:
     bool enabled_ = false;
     QString address_;
     std::uint16_t port_ = 0;
-    QString settingsError_;
+    QString settingsError_; // the choice could not be stored
+    QString settingsProblem_; // the entries read cannot be used: not listening
     uSweep::TSweepKind spacing_ = uSweep::skLinear;
+    std::weak_ptr<scpi::TMailbox> faultTold_; // the client last told of a dropped frame
+    std::string faultText_; // and what it was told
+    bool analog_ = false;  // SWEep:GENeration ANALog
 };

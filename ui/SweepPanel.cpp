@@ -18,6 +18,7 @@
 #include "logic/uSweepList.h"
 #include "platform/ErrorDisplay.h"
 #include "platform/StrToInt.h"
+#include "ui/RampControl.h"
 #include "ui/SweepPlot.h"
 #include "ui/SweepProgressView.h"
 #include "ui/WindowParts.h"
@@ -86,8 +87,10 @@ TSweepPanel::TSweepPanel(TfrmAD9854& window) : QObject(&window), window_(window)
     cbSweepKind->addItem("Linear", uSweep::skLinear);
     cbSweepKind->addItem("Log", uSweep::skLog);
     cbSweepKind->addItem("List", uSweep::skList);
+    cbSweepKind->addItem("Ramp in the chip", uSweep::skRamp);
     cbSweepKind->setToolTip("How a pass runs: linear (start, stop, step), log (points per pass from start "
-                            "to stop) or list (the points of the list below)");
+                            "to stop), list (the points of the list below) or a ramp the chip runs by itself "
+                            "from start to stop and back in steps of the step, far faster than the line");
     design::Place(cbSweepKind, 466, 6, 110, 21);
 
     lbSweepPoints = NewLabel(Panel9, "lbSweepPoints", "Points", 404, 34);
@@ -135,6 +138,7 @@ TSweepPanel::TSweepPanel(TfrmAD9854& window) : QObject(&window), window_(window)
     pnSweepProgress = new TSweepProgressView(Panel9);
     pnSweepProgress->setObjectName("pnSweepProgress");
     design::Place(pnSweepProgress, 590, 142, 226, 56);
+    ramp_ = new TRampControl(window, Panel9);
 
     chkRelayOnChange = NewControl<QCheckBox>(tsCFG, "chkRelayOnChange",
                                              "Relay frame only when the relay changes (twice the sweep speed)",
@@ -182,7 +186,12 @@ void TSweepPanel::ShowSweepKind()
 {
     const uSweep::TSweepKind kind = uSweep::SweepSettings.Kind;
     const bool list = kind == uSweep::skList;
+    const bool ramp = kind == uSweep::skRamp;
     edSweepPoints->setEnabled(kind == uSweep::skLog);
+    // The chip steps at its own pace: no direction and no dwell, its time instead.
+    cbSweepDirection->setEnabled(!ramp);
+    window_.btnSleep->setEnabled(window_.chkSweepMode->isChecked() && !ramp);
+    ramp_->ShowKind(ramp);
     // A list replaces the stop and step values: its editor takes their place.
     pnSweepList->setVisible(list);
     window_.pnSweeoStopFR->setVisible(!list);
@@ -293,6 +302,10 @@ std::string TSweepPanel::SweepRefusal() const
 
 void TSweepPanel::RunSweepShown()
 {
+    if (uSweep::SweepSettings.Kind == uSweep::skRamp) {
+        ramp_->Run();
+        return;
+    }
     pnSweepProgress->Follow();
     try {
         uFnc::RunSweep();
@@ -328,6 +341,7 @@ void TSweepPanel::LoadSettings()
     text.clear();
     uCfg::ReadSetting(uCfg::RelayOnChangeEntry, text);
     chkRelayOnChange->setChecked(text == "1");
+    ramp_->LoadSettings();
     cbSweepKind->setCurrentIndex(cbSweepKind->findData(kind));
     uSweep::SweepSettings.Kind = kind;
     ShowSweepKind();
@@ -341,4 +355,5 @@ void TSweepPanel::SaveSettings()
     uCfg::WriteSetting(uCfg::SweepDirectionEntry, uSweep::DirectionText(settings.Direction));
     uCfg::WriteSetting(uCfg::SweepListFileEntry, settings.ListFile);
     uCfg::WriteSetting(uCfg::RelayOnChangeEntry, chkRelayOnChange->isChecked() ? "1" : "0");
+    ramp_->SaveSettings();
 }

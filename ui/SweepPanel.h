@@ -15,6 +15,7 @@ class QPlainTextEdit;
 class QSpinBox;
 class QToolButton;
 class TfrmAD9854;
+class TRampControl;
 class TSweepPlot;
 class TSweepProgressView;
 
@@ -55,8 +56,10 @@ public:
     QLabel* lbSweepList = nullptr;
     TSweepPlot* pbSweepPlot = nullptr;  // redrawn by every place that changes the sweep
     TSweepProgressView* pnSweepProgress = nullptr;
+    TRampControl* Ramp() const { return ramp_; }
     QCheckBox* chkRelayOnChange = nullptr;  // relay frame only when the relay changes
 
 private:
     TfrmAD9854& window_;
+    TRampControl* ramp_ = nullptr;  // the ramp in the chip, a sweep kind of its own
 };

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "logic/uRamp.h"
+
 namespace {
 
 // A 9600-baud frame: 8 bytes of 10 bits.
@@ -47,6 +49,8 @@ TSweepPlot::TInputs TSweepPlot::CurrentInputs() const
     inputs.Direction = settings.Direction;
     if (settings.Kind == uSweep::skList)
         inputs.List = settings.List;
+    if (settings.Kind == uSweep::skRamp)
+        inputs.RampTimeUs = settings.RampTimeUs;
     inputs.FramesPerStep = framesPerStep_;
     return inputs;
 }
@@ -64,9 +68,26 @@ void TSweepPlot::Refresh()
     update();
 }
 
+void TSweepPlot::ComputeRamp()
+{
+    const uFnc::TGeneratorValues& values = drawn_.Values;
+    const uRamp::TRampPlan plan =
+        uRamp::PlanRamp(values.FreqStart, values.FreqStop, values.FreqStep, drawn_.RampTimeUs);
+    refusal_ = plan.Refusal;
+    steps_ = plan.Ok() ? plan.Ramp.Steps : 0;
+    passSeconds_ = plan.Ok() ? 2 * plan.Ramp.UpSeconds() : 0;
+    if (plan.Ok())
+        samples_ = {{0, values.FreqStart}, {passSeconds_ / 2, values.FreqStop}, {passSeconds_, values.FreqStart}};
+}
+
 void TSweepPlot::Compute()
 {
     samples_.clear();
+    refusal_.clear();
+    if (drawn_.Kind == uSweep::skRamp) {
+        ComputeRamp();
+        return;
+    }
     uSweep::TSweepSettings settings;
     settings.Kind = drawn_.Kind;
     settings.Points = drawn_.Points;
@@ -114,10 +135,13 @@ void TSweepPlot::paintEvent(QPaintEvent*)
     painter.setPen(palette().color(QPalette::Text));
 
     if (samples_.empty()) {
-        painter.drawText(rect(), Qt::AlignCenter,
-                         drawn_.Kind == uSweep::skLinear ? "endless: the step is 0" : "no points to sweep");
+        const QString why = !refusal_.empty() ? QString::fromStdString(refusal_)
+            : drawn_.Kind == uSweep::skLinear ? QString("endless: the step is 0")
+                                              : QString("no points to sweep");
+        painter.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, why);
         return;
     }
+    const bool ramp = drawn_.Kind == uSweep::skRamp;
     std::int32_t low = samples_.front().Frequency;
     std::int32_t high = low;
     for (const TSample& sample : samples_) {
@@ -150,15 +174,17 @@ void TSweepPlot::paintEvent(QPaintEvent*)
                      FrequencyText(low));
     painter.drawText(QRectF(area.left(), area.bottom() + 2, area.width(), line), Qt::AlignLeft, "0");
     painter.drawText(QRectF(area.left(), area.bottom() + 2, area.width(), line), Qt::AlignRight,
-                     SecondsText(passSeconds_));
-    const QString caption = QString::number(steps_) + (steps_ == 1 ? " step" : " steps") +
-                            (logAxis ? " · log axis" : "") + " · one pass";
+                     ramp ? QString::fromStdString(uRamp::DurationText(passSeconds_)) : SecondsText(passSeconds_));
+    const QString caption = QString::number(steps_) + (steps_ == 1 ? " step" : " steps")
+        + (logAxis ? " · log axis" : "") + (ramp ? " up · triangle" : " · one pass");
     painter.drawText(QRectF(area.left(), 1, area.width(), line), Qt::AlignLeft, caption);
 
-    // Each step holds its frequency until the next one.
+    // Each step holds its frequency until the next one; the chip's steps
+    // are too fine to see, its ramp is drawn as a line.
     QPainterPath path(toPoint(samples_.front().Seconds, samples_.front().Frequency));
     for (std::size_t i = 1; i < samples_.size(); ++i) {
-        path.lineTo(toPoint(samples_[i].Seconds, samples_[i - 1].Frequency));
+        if (!ramp)
+            path.lineTo(toPoint(samples_[i].Seconds, samples_[i - 1].Frequency));
         path.lineTo(toPoint(samples_[i].Seconds, samples_[i].Frequency));
     }
     painter.setRenderHint(QPainter::Antialiasing);

@@ -1,8 +1,10 @@
 #pragma once
 // TSweepPlot: one pass of the sweep as set now, frequency against time (a log
-// axis for log sweeps), so the user sees the sweep before RUN.
+// axis for log sweeps, a triangle for the ramp in the chip), so the user sees
+// the sweep before RUN.
 #include <QWidget>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "logic/uFnc.h"
@@ -35,6 +37,7 @@ private:
         std::int32_t Points = 0;
         uSweep::TSweepDirection Direction = uSweep::sdUp;
         std::vector<uSweep::TSweepPoint> List;
+        std::int64_t RampTimeUs = 0;
         int FramesPerStep = 2;
     };
     struct TSample {
@@ -44,11 +47,14 @@ private:
 
     TInputs CurrentInputs() const;
     void Compute();
+    // The ramp in the chip: a triangle, up and down in the time reached.
+    void ComputeRamp();
 
     TInputs drawn_;
     int framesPerStep_ = 2;
     std::vector<TSample> samples_;  // step starts, with one closing sample at the pass end
     std::int64_t steps_ = 0;
     double passSeconds_ = 0;
+    std::string refusal_; // why the ramp in the chip cannot run these values
     std::uint64_t paints_ = 0;
 };

@@ -40,6 +40,7 @@
 #include "ui/PortChoice.h"
 #include "ui/PortStatus.h"
 #include "ui/PresetPanel.h"
+#include "ui/RemoteControl.h"
 #include "ui/RemotePanel.h"
 #include "ui/ScreenFit.h"
 #include "ui/Shape.h"
@@ -373,6 +374,7 @@ void TfrmAD9854::FormShow()
     // Frames can come faster than a person reads: each one only asks for a
     // refresh, and the refreshes that pile up make one.
     uFnc::OnTransportStatus = [this] {
+        RemotePanel->Remote()->NoteTransport();
         if (!statusRefresh_->isActive())
             statusRefresh_->start();
     };

@@ -12,6 +12,7 @@
 #include "logic/uSweep.h"
 #include "platform/MessageLoop.h"
 #include "ui/PortStatus.h"
+#include "ui/RampControl.h"
 #include "ui/Shape.h"
 #include "ui/SweepPanel.h"
 #include "ui/SweepProgressView.h"
@@ -132,6 +133,7 @@ void TfrmAD9854::rbRunClick()
 void TfrmAD9854::rbStopClick()
 {
     ShowRunNote({});
+    SweepPanel->Ramp()->Stop();
     WriteDigitalPowerDown(*this, false);
     // With RUN off the single tone sends its values once and ends at its
     // first poll with frequency 0.

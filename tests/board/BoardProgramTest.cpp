@@ -15,12 +15,14 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "logic/uAD9854.h"
 #include "logic/uFnc.h"
+#include "logic/uRamp.h"
 #include "platform/ProfileFile.h"
 #include "tests/support/CapturedErrors.h"
 #include "tests/support/TempConfigHome.h"
@@ -335,3 +337,83 @@ TEST_F(BoardProgram, RefusesToReplaceAFileThatIsNoLink)
 }
 
 } // namespace
+
+// The ramp a RUN of the ramp in the chip writes, through the panel's register
+// module and transport: the board names it and its model gives one pass.
+struct RampCase {
+    std::int32_t Start, Stop, Step;
+    std::uint32_t RateClock;
+    std::int64_t Steps; // up
+    const char* Line;
+    std::vector<std::string> Ends; // first point, the turn, the pass's end: "clocks hz"
+};
+
+TEST_F(BoardProgram, NamesTheRampItWasGivenAndItsModelGivesThePassTimeAndEndPoints)
+{
+    const std::vector<RampCase> cases = {
+        {1000,
+         1000000,
+         1000,
+         299,
+         1000,
+         "ramp 1000 Hz .. 1000000 Hz, step 1000 Hz every 300 clocks = 1.000 us, up 1.000 ms, triangle",
+         {"0 1000.000", "300000 1000000.000", "600000 1000.000"}},
+        // The tuning words leave FTW2 a fraction of a step above 1000 steps: the chip takes one more.
+        {1000,
+         1001000,
+         1000,
+         299,
+         1001,
+         "ramp 1000 Hz .. 1001000 Hz, step 1000 Hz every 300 clocks = 1.000 us, up 1.001 ms, triangle",
+         {"0 1000.000", "300300 1001000.000", "600600 1000.000"}},
+        // The last step up stops on the stop frequency, the last step down on the start.
+        {1000,
+         2500,
+         1000,
+         149,
+         2,
+         "ramp 1000 Hz .. 2500 Hz, step 1000 Hz every 150 clocks = 500.0 ns, up 1.000 us, triangle",
+         {"0 1000.000", "300 2500.000", "600 1000.000"}},
+    };
+    home_.WriteSettingsFile("[COMPORT]\nCOM=7\n");
+    const std::string pass = home_.Path() + "/pass.txt";
+    BoardProcess board({"--link", link_, "--settings", home_.SettingsFile(), "--ramp-output", pass});
+    ASSERT_TRUE(board.WaitForLine("waiting for frames")) << Dump(board.Lines());
+    uFnc::Initialize();
+    uFnc::PortDriver.reset();
+    uFnc::OnNeedPort = [] { uFnc::OpenPort(7); };
+    for (const RampCase& ramp : cases) {
+        std::filesystem::remove(pass);
+        uAD9854::SetFrequency1(ramp.Start);
+        uAD9854::SetFrequency2(ramp.Stop);
+        uAD9854::SetDeltaFrequency(ramp.Step);
+        uAD9854::SetRampRateClock(ramp.RateClock);
+        // Ramped FSK with the triangle: first held by CLR ACC1, then let go.
+        for (std::uint8_t mode : {0xA4, 0x24}) {
+            uAD9854::RegisterImage[0x1F] = mode;
+            uAD9854::WriteRegister(uAD9854::cmdControl);
+        }
+        ASSERT_TRUE(board.WaitForLine(std::string(ramp.Line) + ", held at FTW1 (CLR ACC1)")) << Dump(board.Lines());
+        ASSERT_TRUE(board.WaitForLine(ramp.Line)) << Dump(board.Lines());
+        EXPECT_TRUE(board.HasLine(ramp.Line)) << Dump(board.Lines());
+
+        // Written before the line: every step, "clocks seconds hz".
+        std::ifstream file(pass);
+        std::vector<std::string> points;
+        for (std::string line; std::getline(file, line);)
+            if (!line.empty() && line[0] != '#') {
+                std::istringstream fields(line);
+                std::string clocks, seconds, hz;
+                fields >> clocks >> seconds >> hz;
+                points.push_back(clocks + " " + hz);
+            }
+        ASSERT_FALSE(points.empty()) << ramp.Line;
+        const std::int64_t steps = ramp.Steps;
+        // The panel's own plan counts the steps the chip takes.
+        EXPECT_EQ(uRamp::PlanRamp(ramp.Start, ramp.Stop, ramp.Step, 1).Ramp.Steps, steps);
+        EXPECT_EQ(points.size(), static_cast<std::size_t>(2 * steps + 1)) << ramp.Line;
+        EXPECT_EQ((std::vector<std::string>{points.front(), points[static_cast<std::size_t>(steps)], points.back()}),
+                  ramp.Ends);
+    }
+    EXPECT_TRUE(CapturedErrors().empty());
+}

@@ -26,18 +26,28 @@ struct EntryRow {
 };
 
 const std::vector<EntryRow> Entries = {
-    {0, "GENERATOR", "FREKQUENY1", "500000"}, {1, "COMPORT", "COM", "5"},
-    {2, "GENERATOR", "FREKQUENY2", "500000"}, {3, "GENERATOR", "AMPLITUDEI", "4096"},
-    {4, "GENERATOR", "AMPLITUDEQ", "4096"},   {10, "SWEEP", "START_FEQ", "500000"},
-    {11, "SWEEP", "STOP_FEQ", "1000000"},     {12, "SWEEP", "STEP", "1000"},
-    {13, "SWEEP", "SLEEP", "0"},              {14, "SWEEP", "KIND", "LINEAR"},
-    {15, "SWEEP", "POINTS", "101"},           {16, "SWEEP", "DIRECTION", "UP"},
-    {17, "SWEEP", "LIST_FILE", ""},           {18, "SWEEP", "RELAY_ON_CHANGE", "0"},
-    {20, "GENERATOR", "SWEEPMODE", "0"},      {21, "GENERATOR", "AMPLITUDECONTROL", "0"},
-    {22, "GENERATOR", "OUTPUT", "QUADRATURE"}, {23, "GENERATOR", "RELAY", "0"},
+    {0, "GENERATOR", "FREKQUENY1", "500000"},
+    {1, "COMPORT", "COM", "5"},
+    {2, "GENERATOR", "FREKQUENY2", "500000"},
+    {3, "GENERATOR", "AMPLITUDEI", "4096"},
+    {4, "GENERATOR", "AMPLITUDEQ", "4096"},
+    {10, "SWEEP", "START_FEQ", "500000"},
+    {11, "SWEEP", "STOP_FEQ", "1000000"},
+    {12, "SWEEP", "STEP", "1000"},
+    {13, "SWEEP", "SLEEP", "0"},
+    {14, "SWEEP", "KIND", "LINEAR"},
+    {15, "SWEEP", "POINTS", "101"},
+    {16, "SWEEP", "DIRECTION", "UP"},
+    {17, "SWEEP", "LIST_FILE", ""},
+    {18, "SWEEP", "RELAY_ON_CHANGE", "0"},
+    {19, "SWEEP", "RAMP_TIME_US", "1000"},
+    {20, "GENERATOR", "SWEEPMODE", "0"},
+    {21, "GENERATOR", "AMPLITUDECONTROL", "0"},
+    {22, "GENERATOR", "OUTPUT", "QUADRATURE"},
+    {23, "GENERATOR", "RELAY", "0"},
 };
 
-const std::vector<std::uint32_t> NumbersWithoutEntry = {5, 6, 7, 8, 9, 19, 24, 100, 0xFFFFFFFFu};
+const std::vector<std::uint32_t> NumbersWithoutEntry = {5, 6, 7, 8, 9, 24, 100, 0xFFFFFFFFu};
 
 std::string Read(std::uint32_t number, std::string text = "unchanged")
 {

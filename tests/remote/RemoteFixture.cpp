@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <fstream>
 #include <thread>
 
 #include "tests/support/SharedState.h"
@@ -99,6 +101,27 @@ void TClient::SendRaw(const std::string& bytes)
     }
 }
 
+std::size_t TClient::Flood(const std::string& chunk, std::size_t total, const std::atomic<bool>& stop,
+                           std::atomic<int>& full)
+{
+    std::size_t sent = 0;
+    std::size_t at = 0;
+    while (fd_ >= 0 && sent < total && !stop) {
+        const ssize_t count = send(fd_, chunk.data() + at, chunk.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            ++full;
+            pollfd wait{fd_, POLLOUT, 0};
+            poll(&wait, 1, 50);
+            continue;
+        }
+        if (count <= 0)
+            break;
+        sent += static_cast<std::size_t>(count);
+        at = (at + static_cast<std::size_t>(count)) % chunk.size();
+    }
+    return sent;
+}
+
 std::string TClient::ReadLine(int timeoutMs)
 {
     QElapsedTimer clock;
@@ -161,6 +184,40 @@ void RemoteTest::SetUp()
     port = FreePort();
     config.WriteSettingsFile("[REMOTE]\nPORT=" + std::to_string(port) + "\n");
     RouteComPortTo(kPort, board.DevicePath());
+}
+
+std::unique_ptr<TClient> RemoteTest::StartHeadless(QProcess& panel)
+{
+    // Under AddressSanitizer freed blocks are kept aside (256 MB by default);
+    // a small quarantine lets /proc show the panel's own memory.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString asan = environment.value("ASAN_OPTIONS");
+    environment.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "quarantine_size_mb=4");
+    panel.setProcessEnvironment(environment);
+    const char* program = std::getenv("AD9854_PANEL");
+    panel.start(QString::fromUtf8(program ? program : "ad9854"), {"--headless"});
+    std::unique_ptr<TClient> client;
+    if (!panel.waitForStarted())
+        return client;
+    PumpUntil(
+        [&] {
+            client = Connect();
+            return client->Connected() || panel.state() == QProcess::NotRunning;
+        },
+        30000);
+    if (!client->Connected())
+        client.reset();
+    return client;
+}
+
+long ProcStatusKb(qint64 pid, const char* field)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const std::string prefix = std::string(field) + ":";
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(prefix, 0) == 0)
+            return std::stol(line.substr(prefix.size()));
+    return -1;
 }
 
 void RemoteTest::TearDown()

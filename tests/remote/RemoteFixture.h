@@ -8,6 +8,9 @@
 // its own (RunClients).
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +41,11 @@ public:
     bool Connected() const { return fd_ >= 0; }
     void Send(const std::string& line);  // adds the LF
     void SendRaw(const std::string& bytes);
+    // Sends chunk over and over, as fast as the kernel takes it, until total
+    // bytes are sent or stop is set; returns the bytes sent. full counts the
+    // times the kernel took nothing more (its flow control held us back).
+    std::size_t Flood(const std::string& chunk, std::size_t total, const std::atomic<bool>& stop,
+                      std::atomic<int>& full);
     // "<timeout>" when no line came in time, "<closed>" when the panel closed.
     std::string ReadLine(int timeoutMs = 10000);
     // Sends a query and returns its reply.
@@ -54,6 +62,9 @@ private:
     bool closed_ = false;
 };
 
+// A number of kB from /proc/<pid>/status ("VmRSS", "VmHWM"), -1 when absent.
+long ProcStatusKb(qint64 pid, const char* field);
+
 class RemoteTest : public ::testing::Test {
 protected:
     static constexpr unsigned kPort = 5;
@@ -62,6 +73,9 @@ protected:
     void TearDown() override;
     // Creates the window with the settings as they are and shows it.
     TfrmAD9854& Start();
+    // Starts "ad9854 --headless" with the settings as they are, and connects
+    // to it once it listens (null when it does not within 30 s).
+    std::unique_ptr<TClient> StartHeadless(QProcess& panel);
     std::unique_ptr<TClient> Connect() { return std::make_unique<TClient>(port); }
 
     TempConfigHome config;

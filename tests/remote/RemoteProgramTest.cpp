@@ -108,3 +108,45 @@ TEST_F(RemoteTest, HeadlessPanelServesAndEndsOnSigtermLikeAClose)
     EXPECT_EQ(said, QByteArray("ad9854: Listening on 127.0.0.1:") + QByteArray::number(port) +
                         ", no client connected.\n");
 }
+
+// Settings that do not say clearly where to listen: the headless panel says
+// why on standard error and ends with 1 instead of serving.
+TEST_F(RemoteTest, HeadlessPanelWithUnclearSettingsSaysWhyAndEnds)
+{
+    for (const char* entry : {"ENABLED=perhaps", "PORT=http"}) {
+        config.WriteSettingsFile(std::string("[REMOTE]\n") + entry + "\n");
+        QProcess panel;
+        panel.start(QString::fromStdString(ProgramPath("AD9854_PANEL")), {"--headless"});
+        ASSERT_TRUE(panel.waitForFinished(60000)) << entry;
+        EXPECT_EQ(panel.exitCode(), 1) << entry;
+        const std::string err = panel.readAllStandardError().toStdString();
+        EXPECT_NE(err.find(std::string("Not listening: [REMOTE] ") + entry + " in "), std::string::npos) << err;
+    }
+}
+
+// No board: the output is on as asked (RUN runs), and the client learns from
+// its error queue why nothing reaches the board, once, not once per frame.
+TEST_F(RemoteTest, HeadlessPanelWithAMissingDeviceTellsTheClient)
+{
+    const std::string gone = config.Path() + "/ttyGone";
+    config.WriteSettingsFile("[REMOTE]\nPORT=" + std::to_string(port) + "\n[COMPORT]\nCOM5=" + gone + "\n");
+    QProcess panel;
+    panel.start(QString::fromStdString(ProgramPath("AD9854_PANEL")), {"--headless"});
+    ASSERT_TRUE(panel.waitForStarted());
+    std::unique_ptr<TClient> client;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            client = Connect();
+            return client->Connected();
+        },
+        30000));
+    EXPECT_EQ(client->Ask("OUTP ON;*OPC?"), "1");
+    EXPECT_EQ(client->Ask("FREQ 2 kHz;OUTP?"), "1");
+    const std::vector<std::string> errors = client->Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("-241,\"Hardware missing;" + gone + ": ", 0), 0u) << errors[0];
+    EXPECT_EQ(client->Ask("OUTP OFF;*OPC?;OUTP?"), "1;0");
+    kill(static_cast<pid_t>(panel.processId()), SIGTERM);
+    ASSERT_TRUE(panel.waitForFinished(30000));
+    EXPECT_EQ(panel.exitCode(), 0);
+}

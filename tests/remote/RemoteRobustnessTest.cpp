@@ -21,8 +21,10 @@ TEST_F(RemoteTest, LongLinesAndBinaryBytesAreRefusedAndTheConnectionGoesOn)
     auto client = Connect();
     const struct {
         std::string bytes;
-        const char* error;
+        std::string error;
     } cases[] = {
+        // An unknown header is quoted, not echoed whole.
+        {std::string(60000, 'X') + "\n", "-113,\"Undefined header;" + std::string(80, 'X') + "...\""},
         {"FREQ " + std::string(1100000, '1') + "\n", "-223,\"Too much data;line longer than 1048576 bytes\""},
         {"FREQ 5\x01\x02\n", "-100,\"Command error;bytes that are no text\""},
         {std::string("FREQ \xff\xfe 5\n"), "-100,\"Command error;bytes that are no text\""},
@@ -36,6 +38,7 @@ TEST_F(RemoteTest, LongLinesAndBinaryBytesAreRefusedAndTheConnectionGoesOn)
     // A line just within the limit is taken; CR LF is accepted.
     client->SendRaw("FREQ 1000" + std::string(1000000, ' ') + "\r\n");
     EXPECT_EQ(client->Ask("FREQ?\r"), "1000");
+    EXPECT_EQ(client->Ask("FREQ #H1F;FREQ?"), "31");
     EXPECT_TRUE(client->Errors().empty());
 }
 
@@ -163,11 +166,82 @@ TEST_F(RemoteTest, PortTakenIsShownAndOtherAddressesWarn)
     EXPECT_TRUE(window->RemotePanel->lbRemoteWarning->text().contains("no login"));
 }
 
-TEST_F(RemoteTest, SwitchedOffInTheSettingsNothingListens)
+// Instruments have no login: an entry that does not say clearly "on" keeps the port closed.
+TEST_F(RemoteTest, SwitchedOffOrUnclearInTheSettingsNothingListens)
 {
-    config.WriteSettingsFile("[REMOTE]\nENABLED=0\nPORT=" + std::to_string(port) + "\n");
-    Start();
-    EXPECT_FALSE(window->RemotePanel->chkRemote->isChecked());
-    EXPECT_EQ(window->RemotePanel->lbRemoteState->text().toStdString(), "Remote control is switched off.");
-    EXPECT_FALSE(TClient(port).Connected());
+    const std::string portLine = "PORT=" + std::to_string(port) + "\n";
+    const struct {
+        std::string entries;
+        bool listens;
+        const char* problem; // in the state text; none: switched off or listening
+    } cases[] = {
+        {"ENABLED=0\n" + portLine, false, nullptr},
+        {"ENABLED=off\n" + portLine, false, nullptr},
+        {"ENABLED=No\n" + portLine, false, nullptr},
+        {"ENABLED=FALSE\n" + portLine, false, nullptr},
+        {"ENABLED=yes\n" + portLine, true, nullptr},
+        {"ENABLED=True\n" + portLine, true, nullptr},
+        {"ENABLED= ON \n" + portLine, true, nullptr},
+        {"ENABLED=maybe\n" + portLine, false, "ENABLED=maybe in "},
+        {"ENABLED=\n" + portLine, false, "ENABLED= in "},
+        {"ENABLED=2\n" + portLine, false, "ENABLED=2 in "},
+        {"PORT=0\n", false, "PORT=0 in "},
+        {"PORT=70000\n", false, "PORT=70000 in "},
+        {"PORT=-1\n", false, "PORT=-1 in "},
+        {"PORT=http\n", false, "PORT=http in "},
+        {"PORT=" + std::to_string(port) + "x\n", false, " is no port number (1 to 65535)"},
+    };
+    for (const auto& c : cases) {
+        config.WriteSettingsFile("[REMOTE]\n" + c.entries);
+        Start();
+        const std::string state = window->RemotePanel->lbRemoteState->text().toStdString();
+        EXPECT_EQ(window->RemotePanel->Remote()->Server().IsListening(), c.listens) << c.entries;
+        EXPECT_EQ(window->RemotePanel->chkRemote->isChecked(), c.listens) << c.entries;
+        EXPECT_EQ(TClient(port).Connected(), c.listens) << c.entries;
+        if (c.problem) {
+            EXPECT_EQ(state.rfind("Not listening: [REMOTE] ", 0), 0u) << state;
+            EXPECT_NE(state.find(c.problem), std::string::npos) << state;
+        } else if (!c.listens) {
+            EXPECT_EQ(state, "Remote control is switched off.");
+        }
+        window.reset();
+    }
+}
+
+// Every frame of these commands is lost; each client that caused a loss learns
+// why from its own error queue, once per fault, and a frame that goes through
+// ends the fault.
+TEST_F(RemoteTest, FramesThatCannotReachTheBoardAreReportedToTheClientThatCausedThem)
+{
+    const std::string gone = config.Path() + "/gone";
+    const std::string plainFile = config.Path() + "/plain";
+    config.WriteSettingsFile("[REMOTE]\nPORT=" + std::to_string(port) + "\n"); // creates the folder
+    std::FILE* file = std::fopen(plainFile.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    const struct {
+        std::string device;
+        std::string error; // how the reply begins
+    } cases[] = {
+        {gone, "-241,\"Hardware missing;" + gone + ": "},
+        {plainFile, "-240,\"Hardware error;" + plainFile + ": "},
+    };
+    for (const auto& c : cases) {
+        RouteComPortTo(kPort, c.device);
+        Start();
+        auto first = Connect();
+        auto second = Connect();
+        EXPECT_EQ(first->Ask("REG:PHAS1 5;REG:PHAS1 6;CONT 0;*OPC?"), "1");
+        EXPECT_EQ(second->Ask("REG:PHAS1 7;*OPC?"), "1");
+        for (TClient* client : {first.get(), second.get()}) {
+            const std::vector<std::string> errors = client->Errors();
+            ASSERT_EQ(errors.size(), 1u) << c.device;
+            EXPECT_EQ(errors[0].rfind(c.error, 0), 0u) << errors[0];
+        }
+        RouteComPortTo(kPort, board.DevicePath());
+        EXPECT_EQ(first->Ask("REG:PHAS1 8;*OPC?"), "1");
+        EXPECT_EQ(board.ReadFrames(1, 5000).size(), 1u);
+        EXPECT_TRUE(first->Errors().empty());
+        window.reset();
+    }
 }

@@ -448,9 +448,11 @@ TEST_F(RemoteTest, StatusRegistersAndSelfTest)
     client->Send("REG:PHAS1 5");
     EXPECT_EQ(client->Ask("STAT:QUES:COND?;STAT:QUES?;STAT:QUES?"), "512;512;0");
     EXPECT_EQ(client->Ask("*TST?"), "1");
+    // The register write's frame was lost (-241, once for the fault), then the self-test says why.
     const std::vector<std::string> errors = client->Errors();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind("-330,\"Self-test failed;/nonexistent/ad9854-board: ", 0), 0u) << errors[0];
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].rfind("-241,\"Hardware missing;/nonexistent/ad9854-board: ", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[1].rfind("-330,\"Self-test failed;/nonexistent/ad9854-board: ", 0), 0u) << errors[1];
     RouteComPortTo(kPort, board.DevicePath());
     EXPECT_EQ(client->Ask("*TST?;STAT:QUES:COND?"), "0;0");
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,9 @@ TEST(ScpiParameters, FrequenciesTakeUnitsLimitsAndWholeHertz)
         {"100000000", 0, DataOutOfRange}, {"-1", 0, DataOutOfRange},     {"1e300", 0, DataOutOfRange},
         {"20 ms", 0, InvalidSuffix},      {"abc", 0, IllegalParameterValue}, {"5 GHZ", 0, InvalidSuffix},
         {"5 FOO", 0, InvalidSuffix},      {"FOO 5", 0, IllegalParameterValue},
+        {"#H1F", 31, NoError},            {"#h5f5e0ff", Max, NoError},   {"#B101", 5, NoError},
+        {"#q17", 15, NoError},            {"#H5F5E100", 0, DataOutOfRange}, {"#H1F kHz", 0, IllegalParameterValue},
+        {"#Q8", 0, IllegalParameterValue},
     };
     for (const auto& c : cases) {
         std::int32_t hz = -1;
@@ -99,11 +103,19 @@ TEST(ScpiParameters, TimesIntegersBooleansAndChoices)
     EXPECT_EQ(MillisecondsParam("0.02", 10000), 20);
     EXPECT_EQ(MillisecondsParam("20 ms", 10000), 20);
     EXPECT_EQ(MillisecondsParam("MAX", 10000), 10000);
+    EXPECT_EQ(MillisecondsParam("#H2", 10000), 2000); // seconds, as a plain number
     EXPECT_EQ(ErrorCodeOf([] { MillisecondsParam("10.001", 10000); }), DataOutOfRange);
     EXPECT_EQ(ErrorCodeOf([] { MillisecondsParam("5 kHz", 10000); }), InvalidSuffix);
     EXPECT_EQ(SecondsText(20), "0.02");
     EXPECT_EQ(SecondsText(10000), "10");
     EXPECT_EQ(SecondsText(1234), "1.234");
+    EXPECT_EQ(MicrosecondsParam("0.001", 2, 3495254), 1000);
+    EXPECT_EQ(MicrosecondsParam("2.5 ms", 2, 3495254), 2500);
+    EXPECT_EQ(MicrosecondsParam("MIN", 2, 3495254), 2);
+    EXPECT_EQ(MicrosecondsParam("MAX", 2, 3495254), 3495254);
+    EXPECT_EQ(ErrorCodeOf([] { MicrosecondsParam("0.000001", 2, 3495254); }), DataOutOfRange);
+    EXPECT_EQ(ErrorCodeOf([] { MicrosecondsParam("3.5", 2, 3495254); }), DataOutOfRange);
+    EXPECT_EQ(ErrorCodeOf([] { MicrosecondsParam("1 kHz", 2, 3495254); }), InvalidSuffix);
 
     EXPECT_EQ(IntegerParam("4095", 0, 4095), 4095);
     EXPECT_EQ(IntegerParam("#H110F0240", 0, 0xFFFFFFFFLL), 0x110F0240);
@@ -119,6 +131,36 @@ TEST(ScpiParameters, TimesIntegersBooleansAndChoices)
     EXPECT_EQ(ErrorCodeOf([] { BooleanParam("2"); }), IllegalParameterValue);
     EXPECT_EQ(ChoiceParam("swe", {"CW", "SWEep"}), 1u);
     EXPECT_EQ(ErrorCodeOf([] { ChoiceParam("SWEE", {"CW", "SWEep"}); }), IllegalParameterValue);
+}
+
+// A flood sent as a header or parameter comes back as 80 characters at most.
+TEST(ScpiErrors, DetailsQuoteAtMostEightyCharactersOfTheClientsText)
+{
+    const std::string flood(60000, 'X');
+    const std::function<void()> actions[] = {
+        [&] { SplitMessage(flood + "-Y 5"); },
+        [&] { FrequencyParam(flood, 1000); },
+        [&] { FrequencyParam("5 " + flood, 1000); },
+        [&] { MillisecondsParam("5" + flood, 1000); },
+        [&] { IntegerParam("#H" + flood, 0, 10); },
+        [&] { IntegerParam("1e3 " + flood, 0, 10); },
+        [&] { BooleanParam(flood); },
+        [&] {
+            ChoiceParam(flood, {"CW", "SWEep"});
+        },
+    };
+    for (const auto& action : actions) {
+        try {
+            action();
+            ADD_FAILURE() << "no error";
+        } catch (const EScpiError& error) {
+            const std::string reply = error.ReplyText();
+            EXPECT_LT(reply.size(), 160u) << reply.substr(0, 200);
+            EXPECT_NE(reply.find("XX..."), std::string::npos) << reply;
+            EXPECT_EQ(reply.find(std::string(MaxQuoted + 1, 'X')), std::string::npos) << reply.substr(0, 200);
+        }
+    }
+    EXPECT_EQ(Quoted(std::string(MaxQuoted, 'X')), std::string(MaxQuoted, 'X'));
 }
 
 TEST(ScpiErrors, ReplyTextQuotesItsDetail)

@@ -5,6 +5,7 @@ backend) over a real socket, the frames read off the board's pseudo-terminal.
 
 Usage: pyvisa_readme.py README.md  (AD9854_PANEL and AD9854_BOARD name the programs)
        pyvisa_readme.py --sweep        a log sweep and a list sweep set up from PyVISA
+       pyvisa_readme.py --ramp         the ramp in the chip set up and run from PyVISA
        pyvisa_readme.py --errors       refusals as PyVISA reads them; a list sweep from 0 Hz
 """
 import os
@@ -76,7 +77,47 @@ print(gen.query("SYST:ERR?"))
 """
 
 
-def check_sweep(replies, sent):
+# The ramp in the chip: chosen with SWEep:GENeration, timed with SWEep:TIME
+# (refused beyond what the chip's counter gives), run with OUTP ON.
+RAMP_CLIENT = """
+import os, time, pyvisa
+rm = pyvisa.ResourceManager("@py")
+gen = rm.open_resource("TCPIP0::127.0.0.1::%s::SOCKET" % os.environ["AD9854_PORT"],
+                       read_termination="\\n", write_termination="\\n", timeout=5000)
+gen.write("FREQ 1 kHz; FREQ:STOP 1 MHz; SWE:STEP 1 kHz; SWE:GEN ANAL; SWE:TIME 1 ms; FREQ:MODE SWE")
+print(gen.query("SWE:GEN?;SWE:TIME?;FREQ:MODE?"))
+gen.write("SWE:TIME 0.000001")
+print(gen.query("SYST:ERR?"))
+gen.write("SWE:TIME MIN")
+print(gen.query("SWE:TIME?"))
+gen.write("SWE:TIME MAX")
+print(gen.query("SWE:TIME?"))
+gen.write("SWE:TIME 0.001")
+gen.write("OUTP ON")
+time.sleep(1.0)
+gen.write("OUTP OFF")
+print(gen.query("*OPC?"))
+gen.write("SWE:GEN STEP")
+print(gen.query("SWE:GEN?;SWE:SPAC?"))
+print(gen.query("SYST:ERR?"))
+"""
+
+
+def check_ramp(replies, sent, board_lines):
+    expected = ["ANAL;0.001;SWE", None, "3.33333333e-06", "3.49525333", "1", "STEP;LIN", '0,"No error"']
+    if len(replies) < len(expected) or not replies[1].startswith("-222,"):
+        sys.exit("unexpected replies: %r" % replies)
+    if [r for r, e in zip(replies, expected) if e is not None] != [e for e in expected if e is not None]:
+        sys.exit("unexpected replies: %r" % replies)
+    ramp = "ramp 1000 Hz .. 1000000 Hz, step 1000 Hz every 300 clocks = 1.000 us, up 1.000 ms, triangle"
+    if ramp not in board_lines:
+        sys.exit("the board saw no ramp of 1 ms up")
+    # The chip sweeps by itself: FTW1 only for the ramp's start and STOP's single tone.
+    if [f for f in sent if f != 0] != [1000, 1000]:
+        sys.exit("the board saw the FTW1 frames %r" % sent)
+
+
+def check_sweep(replies, sent, _board_lines):
     if replies[:5] != ["SWE;LOG;5", "1", "LIST;7000,5000,3000;DOWN", "1", '0,"No error"']:
         sys.exit("unexpected replies: %r" % replies)
     stepped = [f for f in sent if f != 0]
@@ -109,7 +150,7 @@ print(gen.query("SYST:ERR?"))
 """
 
 
-def check_errors(replies, sent):
+def check_errors(replies, sent, _board_lines):
     expected = ['-131,"Invalid suffix;5 FOO"', '-222,"Data out of range;FREQ 0 ... 99999999 Hz"',
                 '-222,"Data out of range;SWE:DWEL 0 ... 10 s"', '-222,"Data out of range;REG:RCL 0 ... 1048575"',
                 "1", "1", '0,"No error"']
@@ -120,7 +161,7 @@ def check_errors(replies, sent):
         sys.exit("the list sweep from 0 Hz wrote %r" % stepped)
 
 
-def check_readme(replies, sent):
+def check_readme(replies, sent, _board_lines):
     if not replies[0].startswith("AD9854 panel,AD9854,"):
         sys.exit("unexpected *IDN? reply: " + replies[0])
     expected_steps = ["%d Hz" % (khz * 1000) for khz in range(100, 1100, 100)]
@@ -134,7 +175,8 @@ def check_readme(replies, sent):
 
 
 def main():
-    modes = {"--sweep": (SWEEP_CLIENT, check_sweep), "--errors": (ERRORS_CLIENT, check_errors)}
+    modes = {"--sweep": (SWEEP_CLIENT, check_sweep), "--ramp": (RAMP_CLIENT, check_ramp),
+             "--errors": (ERRORS_CLIENT, check_errors)}
     client, check = modes.get(sys.argv[1]) or (readme_example(sys.argv[1]), check_readme)
     with tempfile.TemporaryDirectory() as home:
         env = dict(os.environ, XDG_CONFIG_HOME=home, QT_QPA_PLATFORM="offscreen")
@@ -167,7 +209,7 @@ def main():
             sys.exit("the panel ended with %d" % panel.returncode)
         sent = frequencies(board_output.splitlines())
         print("FTW1 frames:", sent)
-        check(replies, sent)
+        check(replies, sent, board_output.splitlines())
         if sent[-1] != 0:
             sys.exit("the output did not end at 0 Hz")
         print("ok")

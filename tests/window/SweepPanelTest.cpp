@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -15,6 +16,7 @@
 
 #include "WindowFixture.h"
 #include "logic/uSweep.h"
+#include "ui/RampControl.h"
 #include "ui/SweepPlot.h"
 #include "ui/SweepPanel.h"
 
@@ -226,4 +228,37 @@ TEST_F(WindowTest, PlotFollowsEveryPathThatChangesTheSweep)
     w.vgFreqStop->PlusClick(4);
     EXPECT_EQ(uFnc::GeneratorValues.FreqStop, 10000);
     EXPECT_EQ(plot.StepsShown(), 91);
+}
+
+TEST_F(WindowTest, RampKindShowsItsTimeFieldAndTriangleAndItsTimeSurvivesARestart)
+{
+    {
+        TfrmAD9854& w = Start();
+        w.chkSweepMode->setChecked(true);
+        EXPECT_FALSE(w.SweepPanel->Ramp()->edRampTime->isVisible());
+        SelectData(w.SweepPanel->cbSweepKind, uSweep::skRamp);
+        EXPECT_TRUE(w.SweepPanel->Ramp()->edRampTime->isVisible());
+        EXPECT_FALSE(w.btnSleep->isEnabled()); // its time replaces the dwell
+        EXPECT_FALSE(w.SweepPanel->cbSweepDirection->isEnabled());
+        uFnc::GeneratorValues.FreqStart = 1000;
+        uFnc::GeneratorValues.FreqStop = 1000000;
+        uFnc::GeneratorValues.FreqStep = 1000;
+        w.SweepPanel->Ramp()->edRampTime->setValue(2.5); // ms
+        EXPECT_EQ(uSweep::SweepSettings.RampTimeUs, 2500);
+        // 1000 steps of 750 clocks: up in 2.5 ms, a pass in 5 ms.
+        EXPECT_EQ(w.SweepPanel->Ramp()->lbRampReached->text(), "1000 × 2.500 µs = 2.500 ms up");
+        EXPECT_EQ(w.SweepPanel->pbSweepPlot->StepsShown(), 1000);
+        EXPECT_NEAR(w.SweepPanel->pbSweepPlot->PassSeconds(), 5e-3, 1e-12);
+        EXPECT_TRUE(w.close());
+    }
+    const std::string saved = config.ReadSettingsFile();
+    for (const std::string line : {"KIND=RAMP", "RAMP_TIME_US=2500"})
+        EXPECT_NE(saved.find(line), std::string::npos) << line << "\n" << saved;
+
+    window.reset();
+    ResetSharedState();
+    TfrmAD9854& next = Start();
+    EXPECT_EQ(next.SweepPanel->cbSweepKind->currentData().toInt(), uSweep::skRamp);
+    EXPECT_EQ(next.SweepPanel->Ramp()->TimeUs(), 2500);
+    EXPECT_DOUBLE_EQ(next.SweepPanel->Ramp()->edRampTime->value(), 2.5);
 }

@@ -11,18 +11,21 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "logic/uCfg.h"
 #include "tools/board/FrameAssembler.h"
 #include "tools/board/FrameDecoder.h"
 #include "tools/board/PortSettings.h"
+#include "tools/board/RampModel.h"
 #include "tools/board/VirtualPort.h"
 
 namespace {
@@ -32,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 struct Options {
     std::optional<std::string> LinkPath;
     std::optional<std::string> SettingsFile;
+    std::optional<std::string> RampOutput;
     std::size_t ExitAfter = 0;  // frames; 0: run until a signal
     bool Help = false;
 };
@@ -44,30 +48,39 @@ void PrintLine(const std::string& line)
 
 void PrintHelp()
 {
-    PrintLine(
-        "Usage: ad9854-board [--link PATH] [--settings FILE] [--exit-after N]\n"
-        "\n"
-        "A virtual AD9854 generator board on a pseudo-terminal. It prints the device\n"
-        "path, then one line per 8-byte frame it receives: frame number, command,\n"
-        "bytes, register value and meaning, or the CRC error. A partial frame followed\n"
-        "by a pause is discarded. The register state is printed on SIGUSR1 and at exit.\n"
-        "\n"
-        "  --link PATH      also make PATH a symbolic link to the device (replacing a\n"
-        "                   link left there); removed at exit\n"
-        "  --settings FILE  point the panel's COM port at the board: write\n"
-        "                   [COMPORT] COM<n>=<device> into FILE (the link path when\n"
-        "                   --link is given), where n is the port FILE's [COMPORT] COM\n"
-        "                   entry selects (5 when there is none)\n"
-        "  --exit-after N   end after N frames\n"
-        "  --help           this text\n"
-        "\n"
-        "Pointing the panel at the board: the panel opens COM<n> through the\n"
-        "[COMPORT] COM<n> entry of its settings file, here\n"
-        "  " + uCfg::SettingsFilePath() + "\n"
-        "Start the board before the panel with, for example,\n"
-        "  ad9854-board --link /tmp/ad9854-board --settings " + uCfg::SettingsFilePath() + "\n"
-        "or write COM<n>=<device path> under [COMPORT] by hand.\n"
-        "Ctrl-C or SIGTERM ends the board with exit code 0.");
+    PrintLine("Usage: ad9854-board [--link PATH] [--settings FILE] [--exit-after N]\n"
+              "                    [--ramp-output FILE]\n"
+              "\n"
+              "A virtual AD9854 generator board on a pseudo-terminal. It prints the device\n"
+              "path, then one line per 8-byte frame it receives: frame number, command,\n"
+              "bytes, register value and meaning, or the CRC error. A partial frame followed\n"
+              "by a pause is discarded. The register state is printed on SIGUSR1 and at exit.\n"
+              "\n"
+              "  --link PATH      also make PATH a symbolic link to the device (replacing a\n"
+              "                   link left there); removed at exit\n"
+              "  --settings FILE  point the panel's COM port at the board: write\n"
+              "                   [COMPORT] COM<n>=<device> into FILE (the link path when\n"
+              "                   --link is given), where n is the port FILE's [COMPORT] COM\n"
+              "                   entry selects (5 when there is none)\n"
+              "  --exit-after N   end after N frames\n"
+              "  --ramp-output FILE\n"
+              "                   each time a control register frame starts a ramp (ramped\n"
+              "                   FSK mode), write one pass of it to FILE as the chip makes\n"
+              "                   it: lines 'clocks seconds hz', one per step (at most\n"
+              "                   200000, spread evenly), the turn and the pass's end included\n"
+              "  --help           this text\n"
+              "\n"
+              "Pointing the panel at the board: the panel opens COM<n> through the\n"
+              "[COMPORT] COM<n> entry of its settings file, here\n"
+              "  "
+              + uCfg::SettingsFilePath()
+              + "\n"
+                "Start the board before the panel with, for example,\n"
+                "  ad9854-board --link /tmp/ad9854-board --settings "
+              + uCfg::SettingsFilePath()
+              + "\n"
+                "or write COM<n>=<device path> under [COMPORT] by hand.\n"
+                "Ctrl-C or SIGTERM ends the board with exit code 0.");
 }
 
 std::size_t ParseCount(const std::string& text)
@@ -97,6 +110,8 @@ Options ParseOptions(int argc, char** argv)
             options.LinkPath = value;
         else if (option == "--settings")
             options.SettingsFile = value;
+        else if (option == "--ramp-output")
+            options.RampOutput = value;
         else if (option == "--exit-after") {
             try {
                 options.ExitAfter = ParseCount(value);
@@ -144,7 +159,10 @@ private:
 
 class Board {
 public:
-    Board(int masterFd, std::size_t exitAfter) : masterFd_(masterFd), exitAfter_(exitAfter) {}
+    Board(int masterFd, std::size_t exitAfter, std::optional<std::string> rampOutput)
+        : masterFd_(masterFd), exitAfter_(exitAfter), rampOutput_(std::move(rampOutput))
+    {
+    }
 
     // Reads and reports frames until a stop signal, the frame limit or a dead link.
     void Run(SignalSource& signals)
@@ -204,7 +222,10 @@ private:
             throw std::system_error(count < 0 ? errno : EIO, std::generic_category(), "reading the link");
         lastByte_ = Clock::now();
         for (const auto& frame : assembler_.Push(buffer, static_cast<std::size_t>(count))) {
+            const std::size_t applied = state_.FramesApplied;
             PrintLine(board::DecodeFrame(frame, state_));
+            if (frame[0] == uAD9854::cmdControl && state_.FramesApplied > applied)
+                ReportRamp();
             if (exitAfter_ != 0 && state_.FramesReceived >= exitAfter_) {
                 done_ = true;
                 return;
@@ -212,10 +233,40 @@ private:
         }
     }
 
+    // A control register frame is what sets the chip ramping (or holds it).
+    void ReportRamp()
+    {
+        const std::optional<board::RampSetting> ramp = board::RampOf(state_.Image);
+        if (!ramp)
+            return;
+        // The pass is on file before the line says so: a reader of the
+        // line may go for the file at once.
+        if (rampOutput_ && !ramp->Cleared)
+            WriteRampPass(*ramp);
+        PrintLine(board::RampText(*ramp));
+    }
+
+    void WriteRampPass(const board::RampSetting& ramp) const
+    {
+        std::FILE* file = std::fopen(rampOutput_->c_str(), "w");
+        if (!file) {
+            PrintLine("cannot write " + *rampOutput_ + ": " + std::strerror(errno));
+            return;
+        }
+        std::fprintf(file, "# %s\n# clocks seconds hz\n", board::RampText(ramp).c_str());
+        const double clockHz = static_cast<double>(uAd9854Df::SystemClockHz);
+        for (const board::RampPoint& point : board::RampPass(ramp))
+            std::fprintf(file, "%lld %.12f %.3f\n", static_cast<long long>(point.Clock), point.Clock / clockHz,
+                         board::FrequencyOfWord(point.Word, false));
+        if (std::fclose(file) != 0)
+            PrintLine("cannot write " + *rampOutput_ + ": " + std::strerror(errno));
+    }
+
     static constexpr auto kPause = std::chrono::milliseconds(board::kResyncPauseMs);
 
     int masterFd_;
     std::size_t exitAfter_;
+    std::optional<std::string> rampOutput_;
     board::FrameAssembler assembler_;
     board::BoardState state_;
     Clock::time_point lastByte_{};
@@ -239,7 +290,7 @@ int RunBoard(const Options& options)
         PrintLine("link " + *options.LinkPath + " -> " + port.DevicePath());
     }
     PrintLine("waiting for frames (Ctrl-C ends)");
-    Board board(port.MasterFd(), options.ExitAfter);
+    Board board(port.MasterFd(), options.ExitAfter, options.RampOutput);
     board.Run(signals);
     board.PrintState();
     return EXIT_SUCCESS;

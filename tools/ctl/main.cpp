@@ -133,6 +133,8 @@ std::string InstancePort(const TOptions& options)
                        "the instance " + name + " has no remote port in " + file
                            + " yet: it gets one when it first starts. " + StartHint(options) + ".");
     const uRemoteCfg::TRemoteSettings remote = uRemoteCfg::ReadRemoteSettingsFrom(file);
+    if (!remote.Problem.empty())
+        throw EFailure(ExitNoPanel, "the instance " + name + " does not listen: " + remote.Problem);
     if (!remote.Enabled)
         throw EFailure(ExitNoPanel,
                        "remote control of the instance " + name + " is switched off ([REMOTE] ENABLED=0 in " + file

@@ -1,12 +1,14 @@
 // Renders each tab of the panel to a PNG for the documentation:
 //   ad9854-screenshots <folder>   writes generator.png, control.png, config.png,
 //                                 hints.png (an entry, its hint and a tooltip) and
-//                                 sweep.png (the Sweep mode panel of a running log sweep)
+//                                 sweep.png (the Sweep mode panel of a running log sweep),
+//                                 ramp.png (the same panel set for the ramp in the chip)
 // Run it under an X server (e.g. xvfb-run) so the pictures use the desktop's
 // real fonts; give it a screen larger than the window (1400 x 1000) so the
 // pages show whole. It uses a settings folder of its own and sends nothing.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,12 +25,24 @@
 #include "logic/uFnc.h"
 #include "logic/uSweep.h"
 #include "platform/ErrorDisplay.h"
+#include "ui/RampControl.h"
 #include "ui/SweepPlot.h"
 #include "ui/SweepPanel.h"
 #include "ui/SweepProgressView.h"
 #include "ui/fAD9854.h"
 
 namespace {
+
+bool SavePanel(TfrmAD9854& window, const QDir& folder, const char* file)
+{
+    const QString path = folder.filePath(QString::fromLatin1(file));
+    const QRect panel = window.Label80->geometry().united(window.Panel9->geometry());
+    if (!window.tsGEN->grab(panel.adjusted(-4, -4, 4, 4)).save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
 
 // The Sweep mode panel of a log sweep in its third pass: the plot of one pass
 // beside the values and the progress bar half way.
@@ -54,13 +68,22 @@ bool SweepPicture(TfrmAD9854& window, const QDir& folder)
     uSweep::Progress.LastPassSeconds = 1.14;
     window.SweepPanel->pnSweepProgress->ShowProgress();
     QApplication::processEvents();
-    const QString path = folder.filePath("sweep.png");
-    const QRect panel = window.Label80->geometry().united(window.Panel9->geometry());
-    if (!window.tsGEN->grab(panel.adjusted(-4, -4, 4, 4)).save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
+    return SavePanel(window, folder, "sweep.png");
+}
+
+// The ramp in the chip from 1 kHz to 1 MHz in 1 kHz steps, 1 ms up: its time
+// field with the time reached and the triangle of one pass.
+bool RampPicture(TfrmAD9854& window, const QDir& folder)
+{
+    window.SweepPanel->cbSweepKind->setCurrentIndex(window.SweepPanel->cbSweepKind->findData(uSweep::skRamp));
+    uFnc::GeneratorValues.FreqStep = 1000;
+    window.vgFreqStep->SetValue(1000);
+    window.SweepPanel->Ramp()->SetTimeUs(1000);
+    uSweep::Progress = {};
+    window.SweepPanel->pnSweepProgress->ShowProgress();
+    window.SweepPanel->pbSweepPlot->Refresh();
+    QApplication::processEvents();
+    return SavePanel(window, folder, "ramp.png");
 }
 
 } // namespace
@@ -117,5 +140,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write %s\n", qPrintable(hints));
         return 1;
     }
-    return SweepPicture(window, folder) ? 0 : 1;
+    return SweepPicture(window, folder) && RampPicture(window, folder) ? 0 : 1;
 }
