@@ -141,9 +141,11 @@ print(" ".join("%.1f" % t for t in times))
 )";
 
 // A minimal line server in Python, a process of its own: the yardstick for
-// the panel's idle round trip.
+// the panel's idle round trip. It blocks in recv(); with "poll" as argv[1] it
+// waits in poll() and asks for the bytes waiting first, as every event loop
+// (the panel's too) does: the price of the wait itself.
 const char* const PythonLineServer = R"(
-import socket, sys
+import array, fcntl, select, socket, sys, termios
 server = socket.socket()
 server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 server.bind(("127.0.0.1", 0))
@@ -151,21 +153,31 @@ server.listen(1)
 print(server.getsockname()[1], flush=True)
 conn, _ = server.accept()
 conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-lines = conn.makefile("rb")
-for line in lines:
-    conn.sendall(b"500000\n")
+if sys.argv[1:] == ["poll"]:
+    waiting = select.poll()
+    waiting.register(conn, select.POLLIN)
+    count = array.array("i", [0])
+    while True:
+        waiting.poll()
+        fcntl.ioctl(conn, termios.FIONREAD, count)
+        if not conn.recv(65536):
+            break
+        conn.sendall(b"500000\n")
+else:
+    for line in conn.makefile("rb"):
+        conn.sendall(b"500000\n")
 )";
 
-// One Python client, alternating rounds between the panel (argv[1]) and the
-// line server (argv[2]); prints the two medians in microseconds.
+// One Python client, alternating rounds between the ports of its arguments;
+// prints the median of each in microseconds.
 const char* const AlternatingClient = R"(
 import socket, statistics, sys, time
 def connect(port):
     s = socket.create_connection(("127.0.0.1", int(port)))
     s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
     return s, s.makefile("rb")
-ends = [connect(sys.argv[1]), connect(sys.argv[2])]
-times = [[], []]
+ends = [connect(port) for port in sys.argv[1:]]
+times = [[] for _ in ends]
 for round in range(20):
     for which, (sock, reader) in enumerate(ends):
         for _ in range(100):
@@ -173,8 +185,18 @@ for round in range(20):
             sock.sendall(b"FREQ?\n")
             reader.readline()
             times[which].append((time.perf_counter() - start) * 1e6)
-print("%.1f %.1f" % (statistics.median(times[0]), statistics.median(times[1])))
+print(" ".join("%.1f" % statistics.median(t) for t in times))
 )";
+
+// Starts the Python line server; its port, 0 when it did not start.
+int StartLineServer(FILE*& server, const char* mode)
+{
+    server = popen(("/usr/bin/python3 -c '" + std::string(PythonLineServer) + "' " + mode).c_str(), "r");
+    int port = 0;
+    if (server && std::fscanf(server, "%d", &port) != 1)
+        port = 0;
+    return port;
+}
 
 // Runs a Python script with arguments and reads the numbers it prints.
 std::vector<double> PythonNumbers(const char* script, const std::string& arguments)
@@ -248,23 +270,28 @@ int main(int argc, char** argv)
             PrintFigures(label, running);
     }
 
-    // Idle: a Python client against the panel and a Python line server, in
-    // alternating rounds of one run.
+    // Idle: a Python client against the panel and the two Python line
+    // servers, in alternating rounds of one run.
     {
-        FILE* server = popen(("/usr/bin/python3 -c '" + std::string(PythonLineServer) + "'").c_str(), "r");
-        int serverPort = 0;
-        if (server && std::fscanf(server, "%d", &serverPort) == 1) {
-            std::vector<double> medians;
+        FILE* blocking = nullptr;
+        FILE* polling = nullptr;
+        const int blockingPort = StartLineServer(blocking, "");
+        const int pollingPort = StartLineServer(polling, "poll");
+        std::vector<double> medians;
+        if (blockingPort != 0 && pollingPort != 0)
             Serve([&] {
-                medians = PythonNumbers(AlternatingClient, std::to_string(port) + " " + std::to_string(serverPort));
+                medians = PythonNumbers(AlternatingClient, std::to_string(port) + " " + std::to_string(blockingPort)
+                                                               + " " + std::to_string(pollingPort));
             });
-            if (medians.size() == 2)
-                std::printf("FREQ? idle, Python client: panel median %.3f ms, Python line server %.3f ms, "
-                            "ratio %.2f\n",
-                            medians[0] / 1000, medians[1] / 1000, medians[0] / medians[1]);
+        if (medians.size() == 3) {
+            std::printf("FREQ? idle, Python client: panel median %.3f ms, Python line server %.3f ms, ratio %.2f\n",
+                        medians[0] / 1000, medians[1] / 1000, medians[0] / medians[1]);
+            std::printf("  (the same server waiting in poll() as an event loop does: %.3f ms, ratio %.2f)\n",
+                        medians[2] / 1000, medians[2] / medians[1]);
         }
-        if (server)
-            pclose(server);
+        for (FILE* server : {blocking, polling})
+            if (server)
+                pclose(server);
     }
 
     std::vector<double> toFrame;

@@ -1,10 +1,12 @@
 #include "remote/ScpiServer.h"
 
 #include <QHostAddress>
+#include <QScopedValueRollback>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <vector>
 
 #include "remote/ScpiSession.h"
@@ -52,7 +54,7 @@ public:
             server_->close();
         // Sessions with a command on the window's thread end once it has
         // run; their sockets close now.
-        for (TSession* session : findChildren<TSession*>(Qt::FindDirectChildrenOnly))
+        for (TSession* session : std::vector<TSession*>(sessions_))
             session->Close();
     }
 
@@ -72,13 +74,21 @@ private:
             }
             socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             auto* session = new TSession(socket, table_, owner_.board_, this);
+            sessions_.push_back(session);
             ++owner_.clients_;
             connect(session, &TSession::WorkReady, this, [this] {
-                if (!turn_->isActive())
-                    turn_->start();
+                // Idle, the command runs at once: no turn of the loop between
+                // a query and its reply. Work found during a turn waits for the next.
+                if (inTurn_) {
+                    if (!turn_->isActive())
+                        turn_->start();
+                } else {
+                    Turn();
+                }
             });
             connect(session, &TSession::Finished, this, [this, session] {
                 --owner_.clients_;
+                sessions_.erase(std::find(sessions_.begin(), sessions_.end(), session));
                 session->deleteLater();
                 Changed();
             });
@@ -88,16 +98,16 @@ private:
 
     void Turn()
     {
+        const QScopedValueRollback turning(inTurn_, true);
         bool more = false;
-        // A command may end a session (its client left).
-        const QList<TSession*> found = findChildren<TSession*>(Qt::FindDirectChildrenOnly);
-        const std::vector<QPointer<TSession>> sessions(found.begin(), found.end());
-        for (const QPointer<TSession>& session : sessions) {
-            if (session)
-                session->Step();
-            more = more || (session && session->HasWork());
+        // A session that ends in its step is deleted later, not during the turn.
+        for (TSession* session : std::vector<TSession*>(sessions_)) {
+            session->Step();
+            more = more || session->HasWork();
         }
-        if (!more)
+        if (more)
+            turn_->start();
+        else
             turn_->stop();
     }
 
@@ -112,7 +122,9 @@ private:
     TServer& owner_;
     const TCommandTable& table_;
     QTcpServer* server_ = nullptr;
+    std::vector<TSession*> sessions_; // connected, or running what they sent
     QTimer* turn_; // runs while a client has work
+    bool inTurn_ = false;
 };
 
 TServer::TServer(const TCommandTable& table, QObject* parent) : QObject(parent), core_(new TServerCore(*this, table))

@@ -2,6 +2,9 @@
 
 #include <QTcpSocket>
 
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -50,6 +53,15 @@ bool IsText(const std::string& line)
             return false;
     }
     return true;
+}
+
+// Hands a reply to the kernel at once, as far as it takes it; returns the
+// bytes taken. Qt's buffered write would switch its write notifier on and off
+// for it, waking the server's loop twice for every reply.
+std::size_t SendNow(qintptr descriptor, const std::string& bytes)
+{
+    const ssize_t sent = ::send(static_cast<int>(descriptor), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return sent > 0 ? static_cast<std::size_t>(sent) : 0; // on an error Qt's own write finds it
 }
 
 // The header without its last node: where the next header of the line is looked up first.
@@ -173,7 +185,7 @@ void TSession::ReadLines()
 {
     const bool hadWork = HasWork();
     while (socket_ && backlog_ < MaxBacklog && socket_->bytesAvailable() > 0) {
-        const QByteArray bytes = socket_->read(static_cast<qint64>(MaxBacklog));
+        const QByteArray bytes = socket_->read(std::min(socket_->bytesAvailable(), static_cast<qint64>(MaxBacklog)));
         TakeBytes(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     }
     if (closed_ && (!socket_ || socket_->bytesAvailable() == 0)) {
@@ -291,6 +303,21 @@ void TSession::Settle()
 // After ';' a header is looked up below the previous command's path first,
 // then from the root; a leading ':' starts at the root, and common commands
 // leave the path as it is.
+const TCommand* TSession::Find(const std::string& header)
+{
+    if (const auto known = found_.find(header); known != found_.end())
+        return known->second;
+    const TCommand* command = FindCommand(own_, header);
+    if (!command)
+        command = FindCommand(table_.Commands, header);
+    if (command) {
+        if (found_.size() >= MaxFound)
+            found_.clear(); // spellings without end (case, short and long forms) keep no memory
+        found_.emplace(header, command);
+    }
+    return command;
+}
+
 const TCommand* TSession::Resolve(const TCommandText& text)
 {
     const std::string& header = text.Header;
@@ -300,10 +327,7 @@ const TCommand* TSession::Resolve(const TCommandText& text)
         candidates.push_back(path_ + ":" + header);
     candidates.push_back(header);
     for (const std::string& candidate : candidates) {
-        const TCommand* command = FindCommand(own_, candidate);
-        if (!command)
-            command = FindCommand(table_.Commands, candidate);
-        if (command) {
+        if (const TCommand* command = Find(candidate)) {
             if (!common)
                 path_ = PathOf(candidate);
             return command;
@@ -587,8 +611,11 @@ void TSession::SendReply()
         Close(); // it does not read its replies: the panel would hold them without end
         return;
     }
-    socket_->write(line.data(), static_cast<qint64>(line.size()));
-    socket_->flush(); // the reply leaves now, not at a later turn of the loop
+    const std::size_t sent = socket_->bytesToWrite() == 0 ? SendNow(socket_->socketDescriptor(), line) : 0;
+    if (sent < line.size()) {
+        socket_->write(line.data() + sent, static_cast<qint64>(line.size() - sent));
+        socket_->flush(); // the reply leaves now, not at a later turn of the loop
+    }
 }
 
 } // namespace scpi

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "remote/PanelState.h"
@@ -125,6 +126,9 @@ private:
     void Completed(std::uint64_t id, const TOutcome& outcome);
     void Settle(); // tells the server of work, or ends once all has run
     const TCommand* Resolve(const TCommandText& command);
+    // The command of a header as written; remembers what it found, since a
+    // client repeats its few headers and a match runs through every pattern.
+    const TCommand* Find(const std::string& header);
     void Run(const TCommand& command, const TCommandText& text);
     void Post(const TCommand& command, const TCommandText& text);
     // Hands a sync to the window; done runs here once the frames of every
@@ -142,6 +146,8 @@ private:
     const TCommandTable& table_;
     const TStateBoard& board_;
     std::vector<TCommand> own_; // the commands of the session itself
+    static constexpr std::size_t MaxFound = 256;
+    std::unordered_map<std::string, const TCommand*> found_; // headers as written
     std::shared_ptr<TMailbox> mailbox_;
     std::string pending_;      // bytes of the line not yet complete
     bool discarding_ = false;  // the current line went over MaxLine

@@ -31,6 +31,8 @@ apt-get install -y -qq ./build/release/ad9854-panel_*.deb
 ad9854 --version
 # A healthy headless start says where it listens, and nothing else.
 export XDG_CONFIG_HOME=$(mktemp -d)
+# What a login session gives; a bare chroot has none and Qt would say so.
+export XDG_RUNTIME_DIR=$(mktemp -d) && chmod 700 "$XDG_RUNTIME_DIR"
 ad9854 --headless 2>headless.err & panel=$!
 for _ in $(seq 100); do grep -q listening headless.err && break; sleep 0.1; done
 kill -TERM $panel; wait $panel || true
