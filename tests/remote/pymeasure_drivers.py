@@ -7,15 +7,13 @@ AFG3152C (channel 1). The board's frames are read with the time they came.
 Usage: pymeasure_drivers.py  (AD9854_PANEL and AD9854_BOARD name the programs)
 """
 import os
-import signal
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pyvisa_readme import free_port, frequencies, wait_for_port  # noqa: E402
+from pyvisa_readme import frequencies, panel_and_board  # noqa: E402
 
 CLIENT = """
 import os, time
@@ -64,70 +62,51 @@ print("AFG", afg.values("*OPC?;SYST:ERR?"))
 
 
 def main():
-    with tempfile.TemporaryDirectory() as home:
-        env = dict(os.environ, XDG_CONFIG_HOME=home, QT_QPA_PLATFORM="offscreen")
-        port = free_port()
-        settings = os.path.join(home, "ad9854", "AD9854.INI")
-        os.makedirs(os.path.dirname(settings))
-        with open(settings, "w") as file:
-            file.write("[REMOTE]\nPORT=%d\n" % port)
-        board = subprocess.Popen([os.environ["AD9854_BOARD"], "--settings", settings], env=env,
-                                 stdout=subprocess.PIPE, text=True)
-        board.stdout.readline()  # the device path
-        board.stdout.readline()  # the settings line: the panel finds the board now
+    with panel_and_board() as (env, port, board, _panel):
         lines = []  # (arrival time, line)
         reader = threading.Thread(target=lambda: [lines.append((time.monotonic(), line)) for line in board.stdout])
         reader.start()
-        panel = subprocess.Popen([os.environ["AD9854_PANEL"], "--headless"], env=env,
-                                 stderr=subprocess.PIPE, text=True)
-        try:
-            wait_for_port(port, panel)
-            run = subprocess.run(["/usr/bin/python3", "-c", CLIENT], env=dict(env, AD9854_PORT=str(port)),
-                                 capture_output=True, text=True, timeout=120)
-            print(run.stdout, run.stderr)
-            if run.returncode != 0:
-                sys.exit("the PyMeasure client failed")
-            # lxi-tools over the raw socket.
-            lxi = [subprocess.run(["lxi", "scpi", "-a", "127.0.0.1", "-p", str(port), "-r", command],
-                                  capture_output=True, text=True, timeout=60).stdout.strip()
-                   for command in ("FREQ 7 kHz;:OUTP1:REL ON", "FREQ?;:OUTP:REL?;SYST:ERR?")]
-            print("lxi", lxi)
-        finally:
-            panel.send_signal(signal.SIGTERM)
-            panel.wait(timeout=30)
-            time.sleep(0.3)
-            board.send_signal(signal.SIGTERM)
-            board.wait(timeout=30)
-            reader.join()
-        out = run.stdout.splitlines()
-        expected = [
-            "33220A 2500.0 SIN",
-            "33220A True",
-            "33220A ['Agilent 33220A: -222.0: \"Data out of range;FREQ 0 ... 99999999 Hz\"']",
-            "33220A []",
-            "8257D 4.0 0.3 ['SWE;STEP']",
-            "8257D False",
-            "AFG [5000.0] [1.0]",
-            "AFG ['1;0', '\"No error\"']",
-        ]
-        got = [line for line in out if not line.startswith("SWEEP")]
-        if got != expected:
-            sys.exit("unexpected replies:\n%s\nexpected:\n%s" % ("\n".join(got), "\n".join(expected)))
-        if lxi[1] != '7000;1;0,"No error"':
-            sys.exit("lxi got %r" % lxi)
-        # The step sweep: 1, 2, 3, 4 kHz in order, each held for its dwell.
-        start = float(next(line for line in out if line.startswith("SWEEP")).split()[1])
-        steps = [(at, hz) for at, line in lines if at >= start for hz in frequencies([line])]
-        walked = [hz for _, hz in steps]
-        first = walked.index(1000)
-        if walked[first:first + 4] != [1000, 2000, 3000, 4000]:
-            sys.exit("the step sweep wrote %r" % walked)
-        times = [at for at, _ in steps[first:first + 4]]
-        held = [round(b - a, 3) for a, b in zip(times, times[1:])]
-        print("held", held)
-        if min(held) < 0.25:
-            sys.exit("a point was not held for its dwell of 0.3 s: %r" % held)
-        print("ok")
+        run = subprocess.run(["/usr/bin/python3", "-c", CLIENT], env=dict(env, AD9854_PORT=str(port)),
+                             capture_output=True, text=True, timeout=120)
+        print(run.stdout, run.stderr)
+        if run.returncode != 0:
+            sys.exit("the PyMeasure client failed")
+        # lxi-tools over the raw socket.
+        lxi = [subprocess.run(["lxi", "scpi", "-a", "127.0.0.1", "-p", str(port), "-r", command],
+                              capture_output=True, text=True, timeout=60).stdout.strip()
+               for command in ("FREQ 7 kHz;:OUTP1:REL ON", "FREQ?;:OUTP:REL?;SYST:ERR?")]
+        print("lxi", lxi)
+    board.wait(timeout=30)
+    reader.join()
+    out = run.stdout.splitlines()
+    expected = [
+        "33220A 2500.0 SIN",
+        "33220A True",
+        "33220A ['Agilent 33220A: -222.0: \"Data out of range;FREQ 0 ... 99999999 Hz\"']",
+        "33220A []",
+        "8257D 4.0 0.3 ['SWE;STEP']",
+        "8257D False",
+        "AFG [5000.0] [1.0]",
+        "AFG ['1;0', '\"No error\"']",
+    ]
+    got = [line for line in out if not line.startswith("SWEEP")]
+    if got != expected:
+        sys.exit("unexpected replies:\n%s\nexpected:\n%s" % ("\n".join(got), "\n".join(expected)))
+    if lxi[1] != '7000;1;0,"No error"':
+        sys.exit("lxi got %r" % lxi)
+    # The step sweep: 1, 2, 3, 4 kHz in order, each held for its dwell.
+    start = float(next(line for line in out if line.startswith("SWEEP")).split()[1])
+    steps = [(at, hz) for at, line in lines if at >= start for hz in frequencies([line])]
+    walked = [hz for _, hz in steps]
+    first = walked.index(1000)
+    if walked[first:first + 4] != [1000, 2000, 3000, 4000]:
+        sys.exit("the step sweep wrote %r" % walked)
+    times = [at for at, _ in steps[first:first + 4]]
+    held = [round(b - a, 3) for a, b in zip(times, times[1:])]
+    print("held", held)
+    if min(held) < 0.25:
+        sys.exit("a point was not held for its dwell of 0.3 s: %r" % held)
+    print("ok")
 
 
 if __name__ == "__main__":

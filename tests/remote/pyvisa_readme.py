@@ -8,6 +8,7 @@ Usage: pyvisa_readme.py README.md  (AD9854_PANEL and AD9854_BOARD name the progr
        pyvisa_readme.py --ramp         the ramp in the chip set up and run from PyVISA
        pyvisa_readme.py --errors       refusals as PyVISA reads them; a list sweep from 0 Hz
 """
+import contextlib
 import os
 import re
 import signal
@@ -43,6 +44,35 @@ def wait_for_port(port, panel, seconds=30):
         except OSError:
             time.sleep(0.1)
     sys.exit("the panel did not listen on port %d" % port)
+
+
+@contextlib.contextmanager
+def panel_and_board():
+    """A fresh settings folder, the virtual board and `ad9854 --headless`
+    listening on a free port. Yields (env, port, board, panel); the board's
+    output from then on is its frames. At the end the panel is closed, then the
+    board is sent SIGTERM: the caller reads what the board wrote."""
+    with tempfile.TemporaryDirectory() as home:
+        env = dict(os.environ, XDG_CONFIG_HOME=home, QT_QPA_PLATFORM="offscreen")
+        port = free_port()
+        settings = os.path.join(home, "ad9854", "AD9854.INI")
+        os.makedirs(os.path.dirname(settings))
+        with open(settings, "w") as file:
+            file.write("[REMOTE]\nPORT=%d\n" % port)
+        board = subprocess.Popen([os.environ["AD9854_BOARD"], "--settings", settings], env=env,
+                                 stdout=subprocess.PIPE, text=True)
+        board.stdout.readline()  # the device path
+        board.stdout.readline()  # the settings line: the panel finds the board now
+        panel = subprocess.Popen([os.environ["AD9854_PANEL"], "--headless"], env=env,
+                                 stderr=subprocess.PIPE, text=True)
+        try:
+            wait_for_port(port, panel)
+            yield env, port, board, panel
+        finally:
+            panel.send_signal(signal.SIGTERM)
+            panel.wait(timeout=30)
+            time.sleep(0.3)
+            board.send_signal(signal.SIGTERM)
 
 
 def frequencies(board_lines):
@@ -178,41 +208,22 @@ def main():
     modes = {"--sweep": (SWEEP_CLIENT, check_sweep), "--ramp": (RAMP_CLIENT, check_ramp),
              "--errors": (ERRORS_CLIENT, check_errors)}
     client, check = modes.get(sys.argv[1]) or (readme_example(sys.argv[1]), check_readme)
-    with tempfile.TemporaryDirectory() as home:
-        env = dict(os.environ, XDG_CONFIG_HOME=home, QT_QPA_PLATFORM="offscreen")
-        port = free_port()
-        settings = os.path.join(home, "ad9854", "AD9854.INI")
-        os.makedirs(os.path.dirname(settings))
-        with open(settings, "w") as file:
-            file.write("[REMOTE]\nPORT=%d\n" % port)
-        board = subprocess.Popen([os.environ["AD9854_BOARD"], "--settings", settings], env=env,
-                                 stdout=subprocess.PIPE, text=True)
-        board.stdout.readline()  # the device path
-        board.stdout.readline()  # the settings line: the panel finds the board now
-        panel = subprocess.Popen([os.environ["AD9854_PANEL"], "--headless"], env=env,
-                                 stderr=subprocess.PIPE, text=True)
-        try:
-            wait_for_port(port, panel)
-            run = subprocess.run([sys.executable, "-c", client], env=dict(env, AD9854_PORT=str(port)),
-                                 capture_output=True, text=True, timeout=120)
-            print(run.stdout, run.stderr)
-            if run.returncode != 0:
-                sys.exit("the PyVISA client failed")
-            replies = run.stdout.split("\n")
-        finally:
-            panel.send_signal(signal.SIGTERM)
-            panel.wait(timeout=30)
-            time.sleep(0.3)
-            board.send_signal(signal.SIGTERM)
-            board_output, _ = board.communicate(timeout=30)
-        if panel.returncode != 0:
-            sys.exit("the panel ended with %d" % panel.returncode)
-        sent = frequencies(board_output.splitlines())
-        print("FTW1 frames:", sent)
-        check(replies, sent, board_output.splitlines())
-        if sent[-1] != 0:
-            sys.exit("the output did not end at 0 Hz")
-        print("ok")
+    with panel_and_board() as (env, port, board, panel):
+        run = subprocess.run([sys.executable, "-c", client], env=dict(env, AD9854_PORT=str(port)),
+                             capture_output=True, text=True, timeout=120)
+        print(run.stdout, run.stderr)
+        if run.returncode != 0:
+            sys.exit("the PyVISA client failed")
+        replies = run.stdout.split("\n")
+    board_output, _ = board.communicate(timeout=30)
+    if panel.returncode != 0:
+        sys.exit("the panel ended with %d" % panel.returncode)
+    sent = frequencies(board_output.splitlines())
+    print("FTW1 frames:", sent)
+    check(replies, sent, board_output.splitlines())
+    if sent[-1] != 0:
+        sys.exit("the output did not end at 0 Hz")
+    print("ok")
 
 
 if __name__ == "__main__":
