@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -106,6 +107,59 @@ std::vector<std::string> ClickAt(const QWidget* widget)
     return {"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"};
 }
 
+// Runs the clicks (an xdotool command line) while the event loop is served,
+// until they have ended and done() holds, at most timeoutMs. A clicker still
+// running then is killed. Whether done() held.
+bool ClickAndWait(const std::vector<std::string>& clicks, const std::function<bool()>& done, int timeoutMs)
+{
+    const pid_t clicker = Spawn(clicks);
+    if (clicker <= 0)
+        return false;
+    bool clickerDone = false;
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            if (!clickerDone) {
+                int status = 0;
+                clickerDone = waitpid(clicker, &status, WNOHANG) == clicker;
+            }
+            return clickerDone && done();
+        },
+        timeoutMs);
+    if (!clickerDone) {
+        kill(clicker, SIGKILL);
+        waitpid(clicker, nullptr, 0);
+    }
+    return settled;
+}
+
+// The panel shown on the X server, its settings in a fresh folder and its
+// COM5 routed to a pseudo-terminal board.
+class HeldInputUnderX : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!InChild())
+            GTEST_SKIP() << "runs in a child under Xvfb";
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        ResetSharedState();
+        RouteComPortTo(5, board.DevicePath());
+        window = std::make_unique<TfrmAD9854>();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QTest::qWait(200);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        ResetSharedState();
+    }
+
+    TempConfigHome config;
+    PseudoTerminal board;
+    std::unique_ptr<TfrmAD9854> window;
+};
+
 } // namespace
 
 TEST(HeldInput, RealClicksUnderXvfb)
@@ -124,7 +178,7 @@ TEST(HeldInput, RealClicksUnderXvfb)
     setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
     const pid_t child = Spawn({FindProgram("xvfb-run"), "-a", "-s", "-screen 0 1600x1200x24 -nolisten tcp",
                                "env", "QT_QPA_PLATFORM=xcb", std::string(ChildMark) + "=1", self,
-                               "--gtest_filter=HeldInputUnderX.*"});
+                               "--gtest_filter=HeldInputUnderX.*:SignalUnderX.*"});
     unsetenv("LSAN_OPTIONS");
     ASSERT_GT(child, 0);
     EXPECT_EQ(WaitForExit(child, std::chrono::minutes(5)), 0);
@@ -134,19 +188,8 @@ TEST(HeldInput, RealClicksUnderXvfb)
 // the tone runs, STOP, two more digits and the unit key. Whatever wait or
 // message step each click meets, every one is handled once, in order, and
 // none is left for the next RUN.
-TEST(HeldInputUnderX, ClicksAroundStopAreHandledOnceInOrder)
+TEST_F(HeldInputUnderX, ClicksAroundStopAreHandledOnceInOrder)
 {
-    if (!InChild())
-        GTEST_SKIP() << "runs in a child under Xvfb";
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    TempConfigHome config;
-    PseudoTerminal board;
-    ResetSharedState();
-    RouteComPortTo(5, board.DevicePath());
-    auto window = std::make_unique<TfrmAD9854>();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    QTest::qWait(200);
     ASSERT_EQ(uFnc::GeneratorValues.FreqStart, 500000);
 
     std::vector<std::string> burst{FindProgram("xdotool")};
@@ -164,24 +207,8 @@ TEST(HeldInputUnderX, ClicksAroundStopAreHandledOnceInOrder)
         pause("0.02");
         add(ClickAt(key));
     }
-    const pid_t clicker = Spawn(burst);
-    ASSERT_GT(clicker, 0);
-
     // The RUN click starts the loop inside this wait; the rest comes in during it.
-    bool clickerDone = false;
-    const bool settled = QTest::qWaitFor(
-        [&] {
-            if (!clickerDone) {
-                int status = 0;
-                clickerDone = waitpid(clicker, &status, WNOHANG) == clicker;
-            }
-            return clickerDone && uFnc::GeneratorValues.FreqStart == 123000;
-        },
-        60000);
-    if (!clickerDone) {
-        kill(clicker, SIGKILL);
-        waitpid(clicker, nullptr, 0);
-    }
+    const bool settled = ClickAndWait(burst, [] { return uFnc::GeneratorValues.FreqStart == 123000; }, 60000);
     EXPECT_TRUE(settled) << "start frequency " << uFnc::GeneratorValues.FreqStart;
     QTest::qWait(300);
     EXPECT_EQ(uFnc::GeneratorValues.FreqStart, 123000);
@@ -209,8 +236,6 @@ TEST(HeldInputUnderX, ClicksAroundStopAreHandledOnceInOrder)
     // The tone of the RUN, and that of the STOP's own single tone.
     const std::int64_t tone = uAD9854::FrequencyToWord(123000);
     EXPECT_EQ(tones, (std::vector<std::int64_t>{tone, tone}));
-    window.reset();
-    ResetSharedState();
 }
 
 namespace {
@@ -239,7 +264,7 @@ std::vector<std::string> Commands(const std::vector<uAD9854::CommandFrame>& fram
 // The real panel program, RUN clicked for real: a termination signal during
 // the single tone acts as STOP (the STOP frames go out), then the program
 // ends with its settings stored.
-TEST(HeldInputUnderX, SignalDuringRunActsAsStopAndEndsTheProgram)
+TEST(SignalUnderX, SignalDuringRunActsAsStopAndEndsTheProgram)
 {
     if (!InChild())
         GTEST_SKIP() << "runs in a child under Xvfb";
@@ -299,18 +324,8 @@ TEST(HeldInputUnderX, SignalDuringRunActsAsStopAndEndsTheProgram)
 // pointer moves away (elsewhere in the window or off it) a little later. The
 // click is handled as it would be without the wait: the sweep stops, and a
 // digit clicked after STOP is not lost either.
-TEST(HeldInputUnderX, StopClickedDuringADwellStopsWhateverThePointerDoesNext)
+TEST_F(HeldInputUnderX, StopClickedDuringADwellStopsWhateverThePointerDoesNext)
 {
-    if (!InChild())
-        GTEST_SKIP() << "runs in a child under Xvfb";
-    TempConfigHome config;
-    PseudoTerminal board;
-    ResetSharedState();
-    RouteComPortTo(5, board.DevicePath());
-    auto window = std::make_unique<TfrmAD9854>();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    QTest::qWait(200);
     struct Case {
         int dwellMs;
         const char* gap;      // seconds between the STOP click and the motion
@@ -348,28 +363,12 @@ TEST(HeldInputUnderX, StopClickedDuringADwellStopsWhateverThePointerDoesNext)
                 platform::PostAsInput([&] { window->rbStop->setChecked(true); });
             });
             rescue.start(c.dwellMs * 3 + 4000);
-            const pid_t clicker = Spawn(clicks);
-            ASSERT_GT(clicker, 0);
-            bool clickerDone = false;
-            const bool settled = QTest::qWaitFor(
-                [&] {
-                    if (!clickerDone) {
-                        int status = 0;
-                        clickerDone = waitpid(clicker, &status, WNOHANG) == clicker;
-                    }
-                    return clickerDone && window->rbStop->isChecked() && uFnc::EntryText == "7";
-                },
-                30000);
-            if (!clickerDone) {
-                kill(clicker, SIGKILL);
-                waitpid(clicker, nullptr, 0);
-            }
+            const bool settled = ClickAndWait(
+                clicks, [&] { return window->rbStop->isChecked() && uFnc::EntryText == "7"; }, 30000);
             EXPECT_FALSE(forced) << "the STOP click was lost";
             EXPECT_TRUE(settled) << "stop " << window->rbStop->isChecked() << " entry '" << uFnc::EntryText << "'";
             rescue.stop();
             QTest::qWait(c.dwellMs + 200);
         }
     }
-    window.reset();
-    ResetSharedState();
 }
