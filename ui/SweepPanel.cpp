@@ -12,6 +12,9 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <initializer_list>
+#include <utility>
+
 #include "logic/uCfg.h"
 #include "logic/uFnc.h"
 #include "logic/uSweep.h"
@@ -73,6 +76,20 @@ std::optional<QByteArray> ReadListFile(const QString& path, QString& reason)
     return bytes;
 }
 
+// A drop-down list of the right-hand column: its items with their values, at
+// the column's place, the given distance from the top.
+QComboBox* NewChoice(QWidget* parent, const char* name, std::initializer_list<std::pair<const char*, int>> items,
+                     const char* tip, int top)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    for (const auto& [text, value] : items)
+        box->addItem(text, value);
+    box->setToolTip(tip);
+    design::Place(box, 466, top, 110, 21);
+    return box;
+}
+
 } // namespace
 
 // ---- Layout ----------------------------------------------------------------------
@@ -82,16 +99,15 @@ TSweepPanel::TSweepPanel(TfrmAD9854& window) : QObject(&window), window_(window)
     QFrame* Panel9 = window.Panel9;
     QWidget* tsCFG = window.tsCFG;
     lbSweepKind = NewLabel(Panel9, "lbSweepKind", "Sweep", 404, 10);
-    cbSweepKind = new QComboBox(Panel9);
-    cbSweepKind->setObjectName("cbSweepKind");
-    cbSweepKind->addItem("Linear", uSweep::skLinear);
-    cbSweepKind->addItem("Log", uSweep::skLog);
-    cbSweepKind->addItem("List", uSweep::skList);
-    cbSweepKind->addItem("Ramp in the chip", uSweep::skRamp);
-    cbSweepKind->setToolTip("How a pass runs: linear (start, stop, step), log (points per pass from start "
+    cbSweepKind = NewChoice(Panel9, "cbSweepKind",
+                            {{"Linear", uSweep::skLinear},
+                             {"Log", uSweep::skLog},
+                             {"List", uSweep::skList},
+                             {"Ramp in the chip", uSweep::skRamp}},
+                            "How a pass runs: linear (start, stop, step), log (points per pass from start "
                             "to stop), list (the points of the list below) or a ramp the chip runs by itself "
-                            "from start to stop and back in steps of the step, far faster than the line");
-    design::Place(cbSweepKind, 466, 6, 110, 21);
+                            "from start to stop and back in steps of the step, far faster than the line",
+                            6);
 
     lbSweepPoints = NewLabel(Panel9, "lbSweepPoints", "Points", 404, 34);
     edSweepPoints = new QSpinBox(Panel9);
@@ -104,13 +120,9 @@ TSweepPanel::TSweepPanel(TfrmAD9854& window) : QObject(&window), window_(window)
     design::Place(edSweepPoints, 466, 30, 110, 21);
 
     lbSweepDirection = NewLabel(Panel9, "lbSweepDirection", "Direction", 404, 58);
-    cbSweepDirection = new QComboBox(Panel9);
-    cbSweepDirection->setObjectName("cbSweepDirection");
-    cbSweepDirection->addItem("Up", uSweep::sdUp);
-    cbSweepDirection->addItem("Down", uSweep::sdDown);
-    cbSweepDirection->addItem("Up and down", uSweep::sdUpDown);
-    cbSweepDirection->setToolTip("Up, down, or up and down (the turning points are not written twice in a row)");
-    design::Place(cbSweepDirection, 466, 54, 110, 21);
+    cbSweepDirection = NewChoice(Panel9, "cbSweepDirection",
+                                 {{"Up", uSweep::sdUp}, {"Down", uSweep::sdDown}, {"Up and down", uSweep::sdUpDown}},
+                                 "Up, down, or up and down (the turning points are not written twice in a row)", 54);
 
     pnSweepList = NewPanel(Panel9, "pnSweepList", Bevel::None, {114, 2, 281, 198});
     edSweepList = new QPlainTextEdit(pnSweepList);

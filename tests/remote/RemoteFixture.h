@@ -77,6 +77,11 @@ protected:
     // to it once it listens (null when it does not within 30 s).
     std::unique_ptr<TClient> StartHeadless(QProcess& panel);
     std::unique_ptr<TClient> Connect() { return std::make_unique<TClient>(port); }
+    // A settings file that listens on port and finds the board at device.
+    void WriteSettings(const std::string& device)
+    {
+        config.WriteSettingsFile("[REMOTE]\nPORT=" + std::to_string(port) + "\n[COMPORT]\nCOM5=" + device + "\n");
+    }
 
     TempConfigHome config;
     PseudoTerminal board;

@@ -37,8 +37,7 @@ std::string Repeated(const std::string& text, std::size_t bytes)
 
 TEST_F(RemoteTest, AFloodIsHeldBackByTheKernelWhileOtherClientsAreServedInTurn)
 {
-    config.WriteSettingsFile("[REMOTE]\nPORT=" + std::to_string(port) + "\n[COMPORT]\nCOM5=" + board.DevicePath()
-                             + "\n");
+    WriteSettings(board.DevicePath());
     QProcess panel;
     const std::unique_ptr<TClient> client = StartHeadless(panel);
     ASSERT_TRUE(client);
@@ -70,8 +69,7 @@ TEST_F(RemoteTest, AFloodIsHeldBackByTheKernelWhileOtherClientsAreServedInTurn)
 
 TEST_F(RemoteTest, ALineOfQueriesOverALongListStopsAtTheReplyLimit)
 {
-    config.WriteSettingsFile("[REMOTE]\nPORT=" + std::to_string(port) + "\n[COMPORT]\nCOM5=" + board.DevicePath()
-                             + "\n");
+    WriteSettings(board.DevicePath());
     QProcess panel;
     const std::unique_ptr<TClient> client = StartHeadless(panel);
     ASSERT_TRUE(client);

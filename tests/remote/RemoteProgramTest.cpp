@@ -74,8 +74,7 @@ TEST_F(RemoteTest, CtlPrintsRepliesAndReportsErrorsWithItsExitCode)
 
 TEST_F(RemoteTest, HeadlessPanelServesAndEndsOnSigtermLikeAClose)
 {
-    config.WriteSettingsFile("[REMOTE]\nPORT=" + std::to_string(port) + "\n[COMPORT]\nCOM5=" + board.DevicePath() +
-                             "\n");
+    WriteSettings(board.DevicePath());
     QProcess panel;
     // A session has a runtime folder (Qt complains without one).
     const QTemporaryDir runtime;
@@ -129,7 +128,7 @@ TEST_F(RemoteTest, HeadlessPanelWithUnclearSettingsSaysWhyAndEnds)
 TEST_F(RemoteTest, HeadlessPanelWithAMissingDeviceTellsTheClient)
 {
     const std::string gone = config.Path() + "/ttyGone";
-    config.WriteSettingsFile("[REMOTE]\nPORT=" + std::to_string(port) + "\n[COMPORT]\nCOM5=" + gone + "\n");
+    WriteSettings(gone);
     QProcess panel;
     panel.start(QString::fromStdString(ProgramPath("AD9854_PANEL")), {"--headless"});
     ASSERT_TRUE(panel.waitForStarted());
