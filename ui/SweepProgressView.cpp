@@ -64,8 +64,6 @@ void TSweepProgressView::Forget()
     if (uSweep::Progress.Running)
         return;
     uSweep::Progress = {};
-    pbSweep->setRange(0, 1);
-    pbSweep->setValue(0);
     ShowProgress();
 }
 
@@ -80,6 +78,9 @@ void TSweepProgressView::ShowProgress()
 {
     const uSweep::TSweepProgress& progress = uSweep::Progress;
     if (progress.Pass == 0) {
+        // No pass yet: the bar of an earlier run (or of the ramp) says nothing about this one.
+        pbSweep->setRange(0, 1);
+        pbSweep->setValue(0);
         lbSweepProgress->setText(progress.Running ? "Starting" : "Not running");
         return;
     }

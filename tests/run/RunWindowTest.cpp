@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -237,7 +238,7 @@ TEST_F(RunControlTest, PlatformWaitKeepsTheWindowPainted)
 // ---- Texts that describe a state ------------------------------------------------
 
 // The sweep line and the status line say what runs now: a single tone is no
-// "Not running", a finished log sweep's figures go when the kind changes, and
+// "Not running", a finished log sweep's figures (text and bar) go when the kind changes, and
 // "Amplitude contorl" ticked during RUN says it waits for the next RUN, while
 // the frames stay those of a RUN without the tick.
 TEST_F(RunControlTest, StatusTextsFollowTheStateTheyDescribe)
@@ -271,8 +272,11 @@ TEST_F(RunControlTest, StatusTextsFollowTheStateTheyDescribe)
     At(pumpCalls + 3, [this] { ClickStop(); });
     ClickRun();
     EXPECT_TRUE(sweepLine->text().endsWith("stopped")) << sweepLine->text().toStdString();
+    const QProgressBar* bar = window->SweepPanel->pnSweepProgress->pbSweep;
+    EXPECT_GT(bar->value(), 0);
     window->SweepPanel->cbSweepKind->setCurrentIndex(window->SweepPanel->cbSweepKind->findData(uSweep::skList));
     EXPECT_EQ(sweepLine->text(), "Not running");
+    EXPECT_EQ(bar->value(), 0) << "the bar still shows the finished sweep";
 }
 
 // "Slot 2 recalled" holds only while the values are the slot's.
