@@ -1,11 +1,13 @@
 // The remote interface's speed against the real window on the offscreen
 // platform: the round trip of a query (FREQ?) from a C++ client and from
-// PyVISA, and the time from a register-writing command to its frame arriving
-// on the pseudo-terminal board. Clients run beside the window's event loop,
-// as a script on the same machine would.
+// PyVISA, idle and while the output runs, against minimal Python line
+// servers, the time from a register-writing command to its frame arriving on
+// the pseudo-terminal board, and a query beside a flooding client. Clients
+// run beside the window's event loop, as a script on the same machine would.
 #include <QApplication>
 #include <QEventLoop>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -310,5 +313,49 @@ int main(int argc, char** argv)
     });
     PrintFigures("REG:PHAS1 command to frame on the pty", toFrame);
     std::printf("(a frame then takes 8.33 ms on a real 9600-baud line; a pseudo-terminal has no line time)\n");
+
+    // Last, since what the flood left in the kernel still runs after it: one
+    // client pours FREQ commands as fast as the panel takes them while another
+    // asks FREQ?; and the longest the window's event loop went without a turn.
+    std::vector<double> flooded;
+    double longestGapMs = 0;
+    {
+        QTimer tick;
+        Clock::time_point last = Clock::now();
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const Clock::time_point now = Clock::now();
+            longestGapMs = std::max(longestGapMs, Micros(now - last) / 1000);
+            last = now;
+        });
+        Serve([&] {
+            std::atomic<bool> stop{false};
+            std::thread flood([&] {
+                TLineClient flooder(port);
+                std::string chunk;
+                while (chunk.size() < 16 * 1024)
+                    chunk += "FREQ 1000\n";
+                chunk.pop_back(); // Send ends the chunk's last line
+                while (!stop)
+                    flooder.Send(chunk);
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the panel holds the flood back by now
+            TLineClient client(port);
+            QMetaObject::invokeMethod(&tick, [&] {
+                last = Clock::now();
+                tick.start(1);
+            });
+            for (int n = 0; n < Queries; ++n) {
+                const Clock::time_point start = Clock::now();
+                client.Send("FREQ?");
+                client.ReadLine();
+                flooded.push_back(Micros(Clock::now() - start));
+            }
+            QMetaObject::invokeMethod(&tick, [&] { tick.stop(); });
+            stop = true;
+            flood.join();
+        });
+    }
+    PrintFigures("FREQ? while another client floods", flooded);
+    std::printf("longest the window's event loop waited meanwhile: %.1f ms\n", longestGapMs);
     return 0;
 }
