@@ -24,6 +24,9 @@ int RunHeadless()
     platform::ShowError = [](const std::string& text) { std::fprintf(stderr, "ad9854: %s\n", text.c_str()); };
     TfrmAD9854 frmAD9854;
     frmAD9854.show();
+    // Nobody sees the window either: a client's every change would otherwise
+    // repaint it (the sweep plot most of all) off screen.
+    frmAD9854.setUpdatesEnabled(false);
     const auto report = [&frmAD9854] {
         std::fprintf(stderr, "ad9854: %s\n", qPrintable(frmAD9854.RemotePanel->Remote()->StateText()));
         if (const QString warning = frmAD9854.RemotePanel->Remote()->WarningText(); !warning.isEmpty())
