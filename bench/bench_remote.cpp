@@ -283,8 +283,9 @@ int main(int argc, char** argv)
         std::vector<double> medians;
         if (blockingPort != 0 && pollingPort != 0)
             Serve([&] {
-                medians = PythonNumbers(AlternatingClient, std::to_string(port) + " " + std::to_string(blockingPort)
-                                                               + " " + std::to_string(pollingPort));
+                medians = PythonNumbers(AlternatingClient,
+                                        std::to_string(port) + " " + std::to_string(blockingPort) + " "
+                                            + std::to_string(pollingPort));
             });
         if (medians.size() == 3) {
             std::printf("FREQ? idle, Python client: panel median %.3f ms, Python line server %.3f ms, ratio %.2f\n",

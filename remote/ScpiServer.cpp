@@ -28,8 +28,7 @@ std::shared_ptr<const TPanelState> TStateBoard::Current() const
 // The server's side on its own thread: the listening socket and the sessions.
 class TServerCore : public QObject {
 public:
-    TServerCore(TServer& owner, const TCommandTable& table)
-        : owner_(owner), table_(table), turn_(new QTimer(this))
+    TServerCore(TServer& owner, const TCommandTable& table) : owner_(owner), table_(table), turn_(new QTimer(this))
     {
         turn_->setInterval(0);
         connect(turn_, &QTimer::timeout, this, [this] { Turn(); });
@@ -136,7 +135,7 @@ TServer::TServer(const TCommandTable& table, QObject* parent) : QObject(parent),
 
 TServer::~TServer()
 {
-    blockSignals(true);  // the window that listens may be half destroyed by now
+    blockSignals(true); // the window that listens may be half destroyed by now
     TServerCore* core = core_;
     QMetaObject::invokeMethod(
         core, [core] { delete core; }, Qt::BlockingQueuedConnection);

@@ -151,10 +151,10 @@ private:
     std::shared_ptr<TMailbox> mailbox_;
     std::string pending_;      // bytes of the line not yet complete
     bool discarding_ = false;  // the current line went over MaxLine
-    std::deque<TLine> lines_;  // complete, not yet begun
-    std::size_t backlog_ = 0;  // bytes in lines_
-    std::deque<TStep> steps_;  // of the line begun
-    std::string path_;         // the header path of the line's previous command
+    std::deque<TLine> lines_; // complete, not yet begun
+    std::size_t backlog_ = 0; // bytes in lines_
+    std::deque<TStep> steps_; // of the line begun
+    std::string path_; // the header path of the line's previous command
     std::vector<std::string> replies_; // of the line begun
     std::size_t replyBytes_ = 0;
     std::deque<EScpiError> errors_;

@@ -296,7 +296,9 @@ std::vector<TCommand> CommonCommands(const TContext& context)
              }
          },
          true},
-        {"*SAV", [&w](TCall& call) { w.Presets->StoreSlot(static_cast<int>(scpi::IntegerParam(call.Param(), 1, 9))); }, {}},
+        {"*SAV",
+         [&w](TCall& call) { w.Presets->StoreSlot(static_cast<int>(scpi::IntegerParam(call.Param(), 1, 9))); },
+         {}},
         {"*RCL",
          [&w](TCall& call) {
              const auto slot = static_cast<int>(scpi::IntegerParam(call.Param(), 1, 9));
@@ -359,7 +361,8 @@ std::vector<TCommand> SweepCommands(const TContext& context)
          [&w](TCall& call) {
              const std::optional<std::int32_t> fresh = DefaultValue(call.Param(), uFnc::vkStepSleep);
              uFnc::StoreValue(uFnc::vkStepSleep,
-                          fresh ? *fresh : scpi::MillisecondsParam(call.Param(), uFnc::MaxValueOf(uFnc::vkStepSleep)));
+                              fresh ? *fresh
+                                    : scpi::MillisecondsParam(call.Param(), uFnc::MaxValueOf(uFnc::vkStepSleep)));
          },
          [](TCall& call) {
              const std::int64_t ms =
@@ -425,7 +428,9 @@ std::vector<TCommand> SweepCommands(const TContext& context)
                  return;
              }
              const std::size_t word = scpi::ChoiceParam(call.Param(), {"MINimum", "MAXimum", "DEFault"});
-             const std::int64_t us = word == 0 ? ramp.MinUs : word == 1 ? ramp.MaxUs : uSweep::TSweepSettings{}.RampTimeUs;
+             const std::int64_t us = word == 0 ? ramp.MinUs
+                 : word == 1                   ? ramp.MaxUs
+                                               : uSweep::TSweepSettings{}.RampTimeUs;
              call.Reply = SecondsReply(static_cast<double>(us) / 1e6);
          }},
         {"[SOURce]:SWEep:POINts",

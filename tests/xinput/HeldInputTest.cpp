@@ -176,8 +176,8 @@ TEST(HeldInput, RealClicksUnderXvfb)
     const std::string suppressions = scratch.Path() + "/lsan.supp";
     std::ofstream(suppressions) << "leak:libdbus-1.so\n";
     setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
-    const pid_t child = Spawn({FindProgram("xvfb-run"), "-a", "-s", "-screen 0 1600x1200x24 -nolisten tcp",
-                               "env", "QT_QPA_PLATFORM=xcb", std::string(ChildMark) + "=1", self,
+    const pid_t child = Spawn({FindProgram("xvfb-run"), "-a", "-s", "-screen 0 1600x1200x24 -nolisten tcp", "env",
+                               "QT_QPA_PLATFORM=xcb", std::string(ChildMark) + "=1", self,
                                "--gtest_filter=HeldInputUnderX.*:SignalUnderX.*"});
     unsetenv("LSAN_OPTIONS");
     ASSERT_GT(child, 0);
@@ -208,7 +208,8 @@ TEST_F(HeldInputUnderX, ClicksAroundStopAreHandledOnceInOrder)
         add(ClickAt(key));
     }
     // The RUN click starts the loop inside this wait; the rest comes in during it.
-    const bool settled = ClickAndWait(burst, [] { return uFnc::GeneratorValues.FreqStart == 123000; }, 60000);
+    const bool settled = ClickAndWait(
+        burst, [] { return uFnc::GeneratorValues.FreqStart == 123000; }, 60000);
     EXPECT_TRUE(settled) << "start frequency " << uFnc::GeneratorValues.FreqStart;
     QTest::qWait(300);
     EXPECT_EQ(uFnc::GeneratorValues.FreqStart, 123000);
