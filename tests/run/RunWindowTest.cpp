@@ -274,9 +274,18 @@ TEST_F(RunControlTest, StatusTextsFollowTheStateTheyDescribe)
     EXPECT_TRUE(sweepLine->text().endsWith("stopped")) << sweepLine->text().toStdString();
     const QProgressBar* bar = window->SweepPanel->pnSweepProgress->pbSweep;
     EXPECT_GT(bar->value(), 0);
+    // The next RUN before its first pass: its bar is empty, not the last run's.
+    const uSweep::TSweepProgress finished = uSweep::Progress;
+    uSweep::Progress = {};
+    uSweep::Progress.Running = true;
+    window->SweepPanel->pnSweepProgress->ShowProgress();
+    EXPECT_EQ(sweepLine->text(), "Starting");
+    EXPECT_EQ(bar->value(), 0) << "the bar still shows the finished sweep";
+    uSweep::Progress = finished;
+    window->SweepPanel->pnSweepProgress->ShowProgress();
     window->SweepPanel->cbSweepKind->setCurrentIndex(window->SweepPanel->cbSweepKind->findData(uSweep::skList));
     EXPECT_EQ(sweepLine->text(), "Not running");
-    EXPECT_EQ(bar->value(), 0) << "the bar still shows the finished sweep";
+    EXPECT_EQ(bar->value(), 0);
 }
 
 // "Slot 2 recalled" holds only while the values are the slot's.
