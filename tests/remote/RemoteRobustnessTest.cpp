@@ -73,6 +73,10 @@ TEST_F(RemoteTest, TenClientsAtOnceEachWithItsOwnOrderAndErrorQueue)
             clients.push_back(std::make_unique<TClient>(port));
         for (int n = 0; n < Clients; ++n)
             clients[n]->Send("AMPL:I " + std::to_string(n) + (n % 2 ? ";BAD" : ""));
+        // Every client's commands have run before any client sets again: the
+        // clients share one amplitude, and another's late set would win.
+        for (int n = 0; n < Clients; ++n)
+            EXPECT_EQ(clients[n]->Ask("*OPC?"), "1");
         for (int n = 0; n < Clients; ++n) {
             // Each sees its own value: its commands run in its order.
             replies[n] = clients[n]->Ask("AMPL:I " + std::to_string(100 + n) + ";AMPL:I?");
