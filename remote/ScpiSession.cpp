@@ -76,13 +76,6 @@ std::string Text(std::uint64_t number)
     return std::to_string(number);
 }
 
-// A range names the command it belongs to: "FREQ 0 ... 99999999 Hz".
-std::string DetailOf(const EScpiError& error, const std::string& header)
-{
-    const bool range = error.Code() == DataOutOfRange && !error.Detail().empty();
-    return range ? header + " " + error.Detail() : error.Detail();
-}
-
 // On the window's thread: the clients whose commands are running now, innermost last.
 std::vector<std::shared_ptr<TMailbox>>& RunningClients()
 {
@@ -300,9 +293,6 @@ void TSession::Settle()
     }
 }
 
-// After ';' a header is looked up below the previous command's path first,
-// then from the root; a leading ':' starts at the root, and common commands
-// leave the path as it is.
 const TCommand* TSession::Find(const std::string& header)
 {
     if (const auto known = found_.find(header); known != found_.end())
@@ -318,6 +308,9 @@ const TCommand* TSession::Find(const std::string& header)
     return command;
 }
 
+// After ';' a header is looked up below the previous command's path first,
+// then from the root; a leading ':' starts at the root, and common commands
+// leave the path as it is.
 const TCommand* TSession::Resolve(const TCommandText& text)
 {
     const std::string& header = text.Header;
@@ -339,24 +332,45 @@ const TCommand* TSession::Resolve(const TCommandText& text)
     throw EScpiError(UndefinedHeader, Quoted(header + (text.Query ? "?" : "")));
 }
 
-void TSession::Run(const TCommand& command, const TCommandText& text)
+TSession::TOutcome TSession::Execute(const std::function<void(TCall&)>& action, TCall& call, const TCommandText& text)
 {
-    const std::shared_ptr<const TPanelState> state = board_.Current();
-    TCall call{text.Params, {}, {}, state.get(), false, std::nullopt};
-    const auto& action = text.Query ? command.Query : command.Set;
+    TOutcome outcome;
     try {
         if (!action)
             throw EScpiError(UndefinedHeader, Quoted(text.Header + (text.Query ? "?" : "")));
         action(call);
-        if (call.Error)
-            PushError(call.Error->Code(), call.Error->Detail());
-        if (text.Query && !call.Deferred)
-            AddReply(std::move(call.Reply));
+        outcome.Reply = std::move(call.Reply);
+        if (call.Error) {
+            outcome.Error = call.Error->Code();
+            outcome.Detail = call.Error->Detail();
+        }
     } catch (const EScpiError& error) {
-        PushError(error.Code(), DetailOf(error, text.Header));
+        // A range names the command it belongs to: "FREQ 0 ... 99999999 Hz".
+        const bool range = error.Code() == DataOutOfRange && !error.Detail().empty();
+        outcome.Error = error.Code();
+        outcome.Detail = range ? text.Header + " " + error.Detail() : error.Detail();
     } catch (const std::exception& error) {
-        PushError(DeviceSpecificError, error.what());
+        outcome.Error = DeviceSpecificError;
+        outcome.Detail = error.what();
     }
+    outcome.Query = text.Query && !call.Deferred; // a deferred reply comes with its sync
+    return outcome;
+}
+
+// A query that failed answers only when it made a reply all the same (*TST?).
+void TSession::Take(const TOutcome& outcome)
+{
+    if (outcome.Error != NoError)
+        PushError(outcome.Error, outcome.Detail);
+    if (outcome.Query && (outcome.Error == NoError || !outcome.Reply.empty()))
+        AddReply(outcome.Reply);
+}
+
+void TSession::Run(const TCommand& command, const TCommandText& text)
+{
+    const std::shared_ptr<const TPanelState> state = board_.Current();
+    TCall call{text.Params, {}, {}, state.get(), false, std::nullopt};
+    Take(Execute(text.Query ? command.Query : command.Set, call, text));
 }
 
 void TSession::Post(const TCommand& command, const TCommandText& text)
@@ -364,9 +378,8 @@ void TSession::Post(const TCommand& command, const TCommandText& text)
     const std::uint64_t id = ++lastPost_;
     waitingFor_ = id;
     ++outstanding_;
-    table_.Post([table = &table_, command = &command, params = text.Params, header = text.Header, query = text.Query,
-                 mailbox = mailbox_, id] {
-        TCall call{params, {}, {}, nullptr, false, std::nullopt};
+    table_.Post([table = &table_, command = &command, text, mailbox = mailbox_, id] {
+        TCall call{text.Params, {}, {}, nullptr, false, std::nullopt};
         bool continued = false;
         // From the event loop: the action (a RUN) is running by then.
         call.Continue = [table, mailbox, id, &continued] {
@@ -377,23 +390,8 @@ void TSession::Post(const TCommand& command, const TCommandText& text)
                 mailbox->Send([id](TSession& session) { session.Resume(id); });
             });
         };
-        TOutcome outcome;
-        outcome.Query = query;
         const TMailbox::TRunning running(mailbox);
-        try {
-            (query ? command->Query : command->Set)(call);
-            outcome.Reply = call.Reply;
-            if (call.Error) {
-                outcome.Error = call.Error->Code();
-                outcome.Detail = call.Error->Detail();
-            }
-        } catch (const EScpiError& error) {
-            outcome.Error = error.Code();
-            outcome.Detail = DetailOf(error, header);
-        } catch (const std::exception& error) {
-            outcome.Error = DeviceSpecificError;
-            outcome.Detail = error.what();
-        }
+        const TOutcome outcome = Execute(text.Query ? command->Query : command->Set, call, text);
         table->Publish();
         mailbox->Send([id, outcome](TSession& session) { session.Completed(id, outcome); });
     });
@@ -420,10 +418,7 @@ void TSession::PostSync(bool wait, std::function<void(TSession&)> done)
 void TSession::Completed(std::uint64_t id, const TOutcome& outcome)
 {
     --outstanding_;
-    if (outcome.Error != NoError)
-        PushError(outcome.Error, outcome.Detail);
-    if (outcome.Query && (outcome.Error == NoError || !outcome.Reply.empty()))
-        AddReply(outcome.Reply);
+    Take(outcome);
     Resume(id);
 }
 

@@ -129,6 +129,9 @@ private:
     // The command of a header as written; remembers what it found, since a
     // client repeats its few headers and a match runs through every pattern.
     const TCommand* Find(const std::string& header);
+    // Runs an action on this thread or the window's; what it left for the client.
+    static TOutcome Execute(const std::function<void(TCall&)>& action, TCall& call, const TCommandText& text);
+    void Take(const TOutcome& outcome);
     void Run(const TCommand& command, const TCommandText& text);
     void Post(const TCommand& command, const TCommandText& text);
     // Hands a sync to the window; done runs here once the frames of every

@@ -107,30 +107,56 @@ std::vector<uSweep::TSweepPoint> ListPoints(const TCall& call)
     return std::vector<uSweep::TSweepPoint>(call.Params.size());
 }
 
-// A numeric query: the value, or with MINimum, MAXimum or DEFault the limit
-// or the value of a fresh settings file.
-std::string NumberReply(const TCall& call, std::int64_t value, std::int64_t max, std::int64_t fresh)
+// A numeric query's parameter: MINimum, MAXimum or DEFault ask for a limit or
+// the value of a fresh settings file; without one the query asks for the value.
+std::optional<std::int64_t> LimitAsked(const TCall& call, std::int64_t min, std::int64_t max, std::int64_t fresh)
 {
     if (call.Params.empty())
-        return Text(value);
+        return std::nullopt;
     const std::size_t word = scpi::ChoiceParam(call.Param(), {"MINimum", "MAXimum", "DEFault"});
-    return Text(word == 0 ? 0 : word == 1 ? max : fresh);
+    return word == 0 ? min : word == 1 ? max : fresh;
+}
+
+// A generator value as the query reads it, or the limit asked for.
+std::int64_t QueriedValue(const TCall& call, std::int32_t kind)
+{
+    return LimitAsked(call, 0, uFnc::MaxValueOf(kind), FreshGeneratorValue(kind)).value_or(call.Panel().Values[kind]);
 }
 
 // A generator value's query: the stored value.
 std::function<void(TCall&)> ValueQuery(std::int32_t kind)
 {
-    return [kind](TCall& call) {
-        call.Reply = NumberReply(call, call.Panel().Values[kind], uFnc::MaxValueOf(kind), FreshGeneratorValue(kind));
+    return [kind](TCall& call) { call.Reply = Text(QueriedValue(call, kind)); };
+}
+
+// How a value's parameter is read, within 0 ... max.
+using TValueReader = std::int64_t (*)(const std::string& text, std::int32_t max);
+
+// Stores a generator value from its parameter; DEFault gives the value of a
+// fresh settings file.
+std::function<void(TCall&)> ValueSetter(std::int32_t kind, TValueReader read)
+{
+    return [kind, read](TCall& call) {
+        const std::string& text = call.Param();
+        uFnc::StoreValue(kind, scpi::ChoiceIs(text, "DEFault")
+                                   ? FreshGeneratorValue(kind)
+                                   : static_cast<std::int32_t>(read(text, uFnc::MaxValueOf(kind))));
     };
 }
 
-// DEFault as a value: that of a fresh settings file.
-std::optional<std::int32_t> DefaultValue(const std::string& text, std::int32_t kind)
+std::int64_t ReadFrequency(const std::string& text, std::int32_t max)
 {
-    if (scpi::ChoiceIs(text, "DEFault"))
-        return FreshGeneratorValue(kind);
-    return std::nullopt;
+    return scpi::FrequencyParam(text, max);
+}
+
+std::int64_t ReadInteger(const std::string& text, std::int32_t max)
+{
+    return scpi::IntegerParam(text, 0, max);
+}
+
+std::int64_t ReadMilliseconds(const std::string& text, std::int32_t max)
+{
+    return scpi::MillisecondsParam(text, max);
 }
 
 // The start and stop around a centre with a span; -222 where either leaves the range.
@@ -170,25 +196,12 @@ std::function<void(TCall&)> SwitchQuery(bool scpi::TPanelState::*field)
 // A generator value: the keypad's range, refused beyond it; shown in its frame.
 TCommand FrequencyValue(const char* pattern, std::int32_t kind)
 {
-    return {pattern,
-            [kind](TCall& call) {
-                const std::optional<std::int32_t> fresh = DefaultValue(call.Param(), kind);
-                uFnc::StoreValue(kind, fresh ? *fresh : scpi::FrequencyParam(call.Param(), uFnc::MaxValueOf(kind)));
-            },
-            ValueQuery(kind)};
+    return {pattern, ValueSetter(kind, ReadFrequency), ValueQuery(kind)};
 }
 
 TCommand AmplitudeValue(const char* pattern, std::int32_t kind)
 {
-    return {pattern,
-            [kind](TCall& call) {
-                const std::optional<std::int32_t> fresh = DefaultValue(call.Param(), kind);
-                uFnc::StoreValue(
-                    kind,
-                    fresh ? *fresh
-                          : static_cast<std::int32_t>(scpi::IntegerParam(call.Param(), 0, uFnc::MaxValueOf(kind))));
-            },
-            ValueQuery(kind)};
+    return {pattern, ValueSetter(kind, ReadInteger), ValueQuery(kind)};
 }
 
 // A check box set as a click would; its handler runs when the state changes.
@@ -358,17 +371,9 @@ std::vector<TCommand> SweepCommands(const TContext& context)
     return {
         FrequencyValue("[SOURce]:SWEep:STEP", uFnc::vkFreqStep),
         {"[SOURce]:SWEep:DWELl",
-         [&w](TCall& call) {
-             const std::optional<std::int32_t> fresh = DefaultValue(call.Param(), uFnc::vkStepSleep);
-             uFnc::StoreValue(uFnc::vkStepSleep,
-                              fresh ? *fresh
-                                    : scpi::MillisecondsParam(call.Param(), uFnc::MaxValueOf(uFnc::vkStepSleep)));
-         },
+         ValueSetter(uFnc::vkStepSleep, ReadMilliseconds),
          [](TCall& call) {
-             const std::int64_t ms =
-                 std::stoll(NumberReply(call, call.Panel().Values.StepSleep, uFnc::MaxValueOf(uFnc::vkStepSleep),
-                                        FreshGeneratorValue(uFnc::vkStepSleep)));
-             call.Reply = scpi::SecondsText(static_cast<std::int32_t>(ms));
+             call.Reply = scpi::SecondsText(static_cast<std::int32_t>(QueriedValue(call, uFnc::vkStepSleep)));
          }},
         // CW is the single tone; SWEep the sweep with its spacing; LIST the
         // sweep over the list.
@@ -423,15 +428,9 @@ std::vector<TCommand> SweepCommands(const TContext& context)
          },
          [](TCall& call) {
              const scpi::TRampTimes& ramp = call.Panel().Ramp;
-             if (call.Params.empty()) {
-                 call.Reply = SecondsReply(ramp.UpSeconds);
-                 return;
-             }
-             const std::size_t word = scpi::ChoiceParam(call.Param(), {"MINimum", "MAXimum", "DEFault"});
-             const std::int64_t us = word == 0 ? ramp.MinUs
-                 : word == 1                   ? ramp.MaxUs
-                                               : uSweep::TSweepSettings{}.RampTimeUs;
-             call.Reply = SecondsReply(static_cast<double>(us) / 1e6);
+             const std::optional<std::int64_t> us =
+                 LimitAsked(call, ramp.MinUs, ramp.MaxUs, uSweep::TSweepSettings{}.RampTimeUs);
+             call.Reply = SecondsReply(us ? static_cast<double>(*us) / 1e6 : ramp.UpSeconds);
          }},
         {"[SOURce]:SWEep:POINts",
          // In a linear sweep the points set the step, (stop - start) / (points - 1).

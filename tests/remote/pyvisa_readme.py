@@ -84,12 +84,17 @@ def frequencies(board_lines):
     return found
 
 
-# A log sweep of five points, then a list sweep going down, each run briefly.
-SWEEP_CLIENT = """
+# How every client script below reaches the panel: PyVISA with pyvisa-py.
+CONNECT = """
 import os, time, pyvisa
 rm = pyvisa.ResourceManager("@py")
 gen = rm.open_resource("TCPIP0::127.0.0.1::%s::SOCKET" % os.environ["AD9854_PORT"],
                        read_termination="\\n", write_termination="\\n", timeout=5000)
+"""
+
+
+# A log sweep of five points, then a list sweep going down, each run briefly.
+SWEEP_CLIENT = CONNECT + """
 gen.write("FREQ 1 kHz; FREQ:STOP 100 kHz; SWE:DWEL 50 ms; SWE:SPAC LOG; SWE:POIN 5; SWE:DIR UP")
 gen.write("FREQ:MODE SWE")
 print(gen.query("FREQ:MODE?;SWE:SPAC?;SWE:POIN?"))
@@ -109,11 +114,7 @@ print(gen.query("SYST:ERR?"))
 
 # The ramp in the chip: chosen with SWEep:GENeration, timed with SWEep:TIME
 # (refused beyond what the chip's counter gives), run with OUTP ON.
-RAMP_CLIENT = """
-import os, time, pyvisa
-rm = pyvisa.ResourceManager("@py")
-gen = rm.open_resource("TCPIP0::127.0.0.1::%s::SOCKET" % os.environ["AD9854_PORT"],
-                       read_termination="\\n", write_termination="\\n", timeout=5000)
+RAMP_CLIENT = CONNECT + """
 gen.write("FREQ 1 kHz; FREQ:STOP 1 MHz; SWE:STEP 1 kHz; SWE:GEN ANAL; SWE:TIME 1 ms; FREQ:MODE SWE")
 print(gen.query("SWE:GEN?;SWE:TIME?;FREQ:MODE?"))
 gen.write("SWE:TIME 0.000001")
@@ -162,11 +163,7 @@ def check_sweep(replies, sent, _board_lines):
 
 # What a script meets when it asks for too much, and a list sweep while the
 # start frequency is 0 (a list does not use it).
-ERRORS_CLIENT = """
-import os, time, pyvisa
-rm = pyvisa.ResourceManager("@py")
-gen = rm.open_resource("TCPIP0::127.0.0.1::%s::SOCKET" % os.environ["AD9854_PORT"],
-                       read_termination="\\n", write_termination="\\n", timeout=5000)
+ERRORS_CLIENT = CONNECT + """
 for line in ("FREQ 5 FOO", "FREQ 100 MHz", "SWE:DWEL 11 s", "REG:RCL 1048576"):
     gen.write(line)
     print(gen.query("SYST:ERR?"))
