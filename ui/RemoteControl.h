@@ -5,7 +5,6 @@
 // change state come back to this thread as input, so their frames are those
 // of a click.
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
 
